@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// The serial component's vocabulary, in the component's own order.
+enum TBaudRate {
+    br110, br300, br600, br1200, br2400, br4800, br9600, br14400, br19200,
+    br38400, br56000, br57600, br115200, br128000, br256000
+};
+enum TParity { ptNoParity, ptOddParity, ptEvenParity, ptMarkParity, ptSpaceParity };
+enum TStopBits { sbOneStopBit, sbOne_5_StopBits, sbTwoStopBit };
+enum TFlowControl { fcNone, fcRtsCts, fcXonXoff, fcTranXonXoff, fcRtsCtsXonXoff };
+
+// Bits per second that a TBaudRate value names.
+constexpr int BaudRateValue(TBaudRate rate) {
+    constexpr int kRates[] = {110, 300, 600, 1200, 2400, 4800, 9600, 14400,
+                              19200, 38400, 56000, 57600, 115200, 128000, 256000};
+    return kRates[rate];
+}
+
+// Raised by SetActive(true) when the port is missing, held by another opener
+// or refuses the line settings. what() carries the operating system's reason.
+class EComm32Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The serial-port component the link drives. All calls come from the GUI
+// thread; Read and Write never wait for the line.
+//
+// Setting PortNo, Baud, Parity, ByteSize, StopBits or FlowControl while the
+// port is open closes it; the value counts from the next opening. The receive
+// and transmit queues (255 bytes each) survive closing: Read after a close
+// still returns bytes received before it, and bytes written while closed go
+// out first at the first Write after the port is open again.
+class CommDevice {
+public:
+    virtual ~CommDevice() = default;
+
+    virtual void SetActive(bool active) = 0;  // true may throw EComm32Error
+    virtual bool Active() const = 0;
+
+    virtual void SetPortNo(int portNo) = 0;
+    virtual int PortNo() const = 0;
+    virtual void SetBaud(TBaudRate baud) = 0;
+    virtual void SetParity(TParity parity) = 0;
+    virtual void SetByteSize(int byteSize) = 0;
+    virtual void SetStopBits(TStopBits stopBits) = 0;
+    virtual void SetFlowControl(TFlowControl flowControl) = 0;
+    virtual void SetAutoAnswer(int rings) = 0;
+
+    // Copies up to max of the oldest unread bytes; 0 at once when there are none.
+    virtual int Read(uint8_t* buffer, int max) = 0;
+    // Queues the bytes behind those written before; returns how many fit.
+    virtual int Write(const uint8_t* data, int length) = 0;
+};

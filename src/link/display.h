@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// The panel's three text rows. Texts are byte strings: the instrument's rows
+// as received, the program's own texts in GBK.
+enum class DisplayRow { Label_1, Label_2, Label_3 };  // row 1, row 2, cursor row over row 2
+
+class Display {
+public:
+    virtual ~Display() = default;
+    virtual void SetRowText(DisplayRow row, const std::string& bytes) = 0;
+};

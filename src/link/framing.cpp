@@ -1,0 +1,26 @@
+#include "link/framing.h"
+
+std::string KeyCommand(char code) {
+    return "BEEP&M" + std::string(1, code) + "&LCD";
+}
+
+std::string SearchProbe() {
+    return CR + CR + CR + std::string(Command::Search) + CR;
+}
+
+std::string GreetingMessage() {
+    return CR + LF + std::string(Command::Greeting) + CR;
+}
+
+std::string LanguageMessage(int chineseUi) {
+    const auto text = chineseUi == 1 ? Command::LanguageChinese : Command::LanguageEnglish;
+    return CR + LF + std::string(text) + CR + LF;
+}
+
+std::string QueuedMessage(const std::string& command) {
+    return CR + LF + command + CR;
+}
+
+std::string PollMessage() {
+    return CR + LF + std::string(Command::Poll) + CR;
+}

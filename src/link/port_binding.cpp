@@ -1,0 +1,68 @@
+// OpenPort and ClosePort: the line settings applied to the serial component.
+#include <cstdio>
+
+#include "link/device_link.h"
+#include "link/status_texts.h"
+
+namespace {
+
+TBaudRate BaudFor(uint32_t& baud) {
+    switch (baud) {
+        case 300: return br300;
+        case 600: return br600;
+        case 1200: return br1200;
+        case 2400: return br2400;
+        case 4800: return br4800;
+        case 9600: return br9600;
+        case 14400: return br14400;
+        case 19200: return br19200;
+        case 38400: return br38400;
+        case 57600: return br57600;
+        case 115200: return br115200;
+        default: baud = 9600; return br9600;
+    }
+}
+
+TParity ParityFor(uint32_t& parity) {
+    switch (parity) {
+        case 0: return ptNoParity;
+        case 1: return ptOddParity;
+        case 2: return ptEvenParity;
+        default: parity = 0; return ptNoParity;
+    }
+}
+
+int ByteSizeFor(uint32_t& byteSize) {
+    if (byteSize >= 5 && byteSize <= 8) return static_cast<int>(byteSize);
+    byteSize = 8;
+    return 8;
+}
+
+}  // namespace
+
+void DeviceLink::OpenPort() {
+    device_.SetActive(false);
+    device_.SetPortNo(static_cast<int>(activeSettings_.port));
+    device_.SetBaud(BaudFor(activeSettings_.baud));
+    device_.SetParity(ParityFor(activeSettings_.parity));
+    device_.SetByteSize(ByteSizeFor(activeSettings_.byteSize));
+    activeSettings_.stopBits = 2;
+    device_.SetStopBits(sbTwoStopBit);
+    device_.SetFlowControl(fcNone);
+    device_.SetAutoAnswer(0);
+    try {
+        device_.SetActive(true);
+    } catch (const EComm32Error& error) {
+        portOpen_ = 0;
+        // The display only names the port; the reason (a missing permission,
+        // another opener) goes where an administrator can read it.
+        std::fprintf(stderr, "vantiro: cannot open COM%d: %s\n", device_.PortNo(), error.what());
+        ShowPortError();
+        return;
+    }
+    portOpen_ = 1;
+}
+
+void DeviceLink::ClosePort() {
+    device_.SetActive(false);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "link/comm_device.h"
+#include "link/display.h"
+
+// A serial component in memory, with the queue rules of the real one: 255
+// unread bytes at most, and a transmit queue that waits while closed.
+class FakeCommDevice : public CommDevice {
+public:
+    void SetActive(bool active) override {
+        if (!active) {
+            active_ = false;
+            return;
+        }
+        if (active_) return;
+        ++openCount;
+        if (failOpen) throw EComm32Error("no such port");
+        active_ = true;
+        applied = {portNo_, baud_, parity_, byteSize_, stopBits_};
+    }
+    bool Active() const override { return active_; }
+    void SetPortNo(int portNo) override { Close(); portNo_ = portNo; }
+    int PortNo() const override { return portNo_; }
+    void SetBaud(TBaudRate baud) override { Close(); baud_ = baud; }
+    void SetParity(TParity parity) override { Close(); parity_ = parity; }
+    void SetByteSize(int byteSize) override { Close(); byteSize_ = byteSize; }
+    void SetStopBits(TStopBits stopBits) override { Close(); stopBits_ = stopBits; }
+    void SetFlowControl(TFlowControl flowControl) override { Close(); flowControl_ = flowControl; }
+    void SetAutoAnswer(int) override {}
+
+    int Read(uint8_t* buffer, int max) override {
+        int n = 0;
+        while (n < max && !rx.empty()) {
+            buffer[n++] = rx.front();
+            rx.pop_front();
+        }
+        return n;
+    }
+
+    int Write(const uint8_t* data, int length) override {
+        int accepted = 0;
+        for (; accepted < length && tx.size() < 255; ++accepted) tx.push_back(data[accepted]);
+        if (active_) {
+            std::string line(tx.begin(), tx.end());
+            tx.clear();
+            writes.push_back(line);
+            if (onLine) onLine(line);
+        }
+        return accepted;
+    }
+
+    // Bytes arriving from the line: those beyond 255 unread are lost.
+    void Receive(const std::string& bytes) {
+        for (unsigned char c : bytes)
+            if (rx.size() < 255) rx.push_back(c);
+    }
+
+    struct Applied {
+        int portNo;
+        TBaudRate baud;
+        TParity parity;
+        int byteSize;
+        TStopBits stopBits;
+    } applied{};
+
+    bool failOpen = false;
+    int openCount = 0;
+    std::deque<uint8_t> rx, tx;
+    std::vector<std::string> writes;             // what reached the line, one entry per Write
+    std::function<void(const std::string&)> onLine;  // the instrument's ear
+
+private:
+    void Close() { active_ = false; }
+
+    bool active_ = false;
+    int portNo_ = 2;
+    TBaudRate baud_ = br115200;
+    TParity parity_ = ptNoParity;
+    int byteSize_ = 8;
+    TStopBits stopBits_ = sbOneStopBit;
+    TFlowControl flowControl_ = fcNone;
+};
+
+class FakeDisplay : public Display {
+public:
+    void SetRowText(DisplayRow row, const std::string& bytes) override {
+        rows[static_cast<int>(row)] = bytes;
+    }
+    const std::string& Row1() const { return rows[0]; }
+    const std::string& Row2() const { return rows[1]; }
+    const std::string& CursorRow() const { return rows[2]; }
+    std::string rows[3];
+};

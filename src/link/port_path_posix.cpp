@@ -1,0 +1,15 @@
+#include <sys/stat.h>
+
+#include "link/port_path.h"
+#include "settings/app_dir.h"
+
+std::string PortDevicePath(int portNo, const std::string& executableDir) {
+    const std::string beside = executableDir + "/COM" + std::to_string(portNo);
+    struct stat info;
+    if (lstat(beside.c_str(), &info) == 0) return beside;
+    return "/dev/ttyS" + std::to_string(portNo - 1);
+}
+
+std::string PortDevicePath(int portNo) {
+    return PortDevicePath(portNo, ExecutableDir());
+}

@@ -1,0 +1,9 @@
+#include "link/port_path.h"
+
+std::string PortDevicePath(int portNo, const std::string&) {
+    return "\\\\.\\COM" + std::to_string(portNo);
+}
+
+std::string PortDevicePath(int portNo) {
+    return PortDevicePath(portNo, std::string());
+}

@@ -1,0 +1,10 @@
+#include <windows.h>
+
+#include "settings/app_dir.h"
+
+std::string ExecutableDir() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return ".";
+    return DirectoryOf(std::string(path, length));
+}

@@ -35,18 +35,37 @@ public:
         if (a.baud != baud || a.parity != parity) return;  // noise at the wrong settings
         heard.push_back(bytes);
         if (silent) return;
-        if (bytes == "\r\r\rDL\r") {
-            device_.Receive(UpReply());
-        } else if (bytes.find("LCD") != std::string::npos) {
-            if (cursor >= 0) device_.Receive(CursorFrame(cursor));
-            device_.Receive(DisplayFrame(row1, row2));
+        if (ignoreNext > 0) {
+            --ignoreNext;
+            return;
         }
+        std::string reply;
+        if (bytes == "\r\r\rDL\r") {
+            reply = UpReply();
+        } else if (bytes.find("LCD") != std::string::npos) {
+            if (cursor >= 0) reply = CursorFrame(cursor);
+            reply += DisplayFrame(row1, row2);
+        }
+        if (hold)
+            held += reply;
+        else
+            device_.Receive(reply);
+    }
+
+    // Lets the replies kept back by `hold` arrive.
+    void Release() {
+        device_.Receive(held);
+        held.clear();
+        hold = false;
     }
 
     FakeCommDevice& device_;
     TBaudRate baud;
     TParity parity;
     bool silent = false;
+    int ignoreNext = 0;  // messages heard but left unanswered
+    bool hold = false;   // keep replies back until Release()
+    std::string held;
     int cursor = -1;  // no cursor frame
     std::string row1 = "  12.34 kPa", row2 = "MEASURE";
     std::vector<std::string> heard;

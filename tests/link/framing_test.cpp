@@ -1,5 +1,82 @@
 #include <gtest/gtest.h>
 
 #include "link/framing.h"
+#include "link_fixture.h"
 
-TEST(Framing, Placeholder) { EXPECT_EQ(PollMessage(), "\r\nLCD\r"); }
+namespace {
+
+struct MessageCase {
+    const char* name;
+    std::string message;
+    std::string bytes;
+};
+
+class MessageBytes : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(MessageBytes, AreExact) {
+    EXPECT_EQ(GetParam().message, GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, MessageBytes,
+    ::testing::Values(
+        MessageCase{"SearchProbe", SearchProbe(), std::string("\x0D\x0D\x0D\x44\x4C\x0D")},
+        MessageCase{"Greeting", GreetingMessage(), "\r\nBEEP&LCD\r"},
+        MessageCase{"LanguageChinese", LanguageMessage(1), "\r\nLANGUAGE1&MENU00&LCD\r\n"},
+        MessageCase{"LanguageEnglish", LanguageMessage(0), "\r\nLANGUAGE0&MENU00&LCD\r\n"},
+        MessageCase{"Poll", PollMessage(), std::string("\x0D\x0A\x4C\x43\x44\x0D")},
+        MessageCase{"ChineseButton", QueuedMessage(std::string(Command::SwitchToChinese)),
+                    "\r\nLANGUAGE1&MENU00&LCD&BEEP\r"},
+        MessageCase{"EnglishButton", QueuedMessage(std::string(Command::SwitchToEnglish)),
+                    "\r\nLANGUAGE0&MENU00&LCD&BEEP\r"},
+        MessageCase{"Set9600Button", QueuedMessage(std::string(Command::Set9600)),
+                    "\r\nBAUDRATE2&MENU62&LCD\r"},
+        MessageCase{"EntKey", QueuedMessage(KeyCommand('=')), "\r\nBEEP&M=&LCD\r"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(MessageBytes, LengthsOnTheWire) {
+    EXPECT_EQ(SearchProbe().size(), 6u);
+    EXPECT_EQ(GreetingMessage().size(), 11u);
+    EXPECT_EQ(LanguageMessage(1).size(), 24u);
+    EXPECT_EQ(PollMessage().size(), 6u);
+    EXPECT_EQ(QueuedMessage(std::string(Command::SwitchToChinese)).size(), 28u);
+    EXPECT_EQ(QueuedMessage(KeyCommand('=')).size(), 14u);
+}
+
+TEST(MessageBytes, KeyTextsCoverTheSixteenCodes) {
+    const char* expected[] = {"BEEP&M0&LCD", "BEEP&M1&LCD", "BEEP&M2&LCD", "BEEP&M3&LCD",
+                              "BEEP&M4&LCD", "BEEP&M5&LCD", "BEEP&M6&LCD", "BEEP&M7&LCD",
+                              "BEEP&M8&LCD", "BEEP&M9&LCD", "BEEP&M:&LCD", "BEEP&M;&LCD",
+                              "BEEP&M<&LCD", "BEEP&M=&LCD", "BEEP&M>&LCD", "BEEP&M?&LCD"};
+    for (int code = 0x30; code <= 0x3F; ++code)
+        EXPECT_EQ(KeyCommand(static_cast<char>(code)), expected[code - 0x30]);
+}
+
+using SendToDeviceTest = LinkFixture;
+
+TEST_F(SendToDeviceTest, MarksAwaitingEvenOnAClosedPort) {
+    ASSERT_FALSE(device.Active());
+    s.replyState = kQuiet;
+    link.SendToDevice(PollMessage());
+    EXPECT_EQ(s.replyState, kAwaiting);
+    EXPECT_TRUE(device.writes.empty());
+    EXPECT_EQ(device.tx.size(), 6u);  // waits in the transmit queue
+}
+
+TEST_F(SendToDeviceTest, WritesTheMessageInOnePiece) {
+    Start();
+    link.SendToDevice(GreetingMessage());
+    ASSERT_EQ(device.writes.size(), 1u);
+    EXPECT_EQ(device.writes[0], GreetingMessage());
+    link.SendToDevice("");
+    EXPECT_EQ(s.replyState, kAwaiting);
+}
+
+TEST_F(SendToDeviceTest, ALaterQueuedCommandReplacesOneNotYetSent) {
+    link.QueueCommand(KeyCommand('='));
+    link.QueueCommand(KeyCommand('<'));
+    EXPECT_EQ(s.commandPending, 1);
+    EXPECT_EQ(s.pendingCommand, "BEEP&M<&LCD");
+}
+
+}  // namespace

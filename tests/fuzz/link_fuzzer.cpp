@@ -1,0 +1,72 @@
+// Feeds arbitrary byte chunks and events through the port into the scanner
+// and the supervisor over many ticks, checking the link's invariants.
+#include <cstdlib>
+#include <cstdio>
+
+#include "../link/fake_comm_device.h"
+#include "../link/fake_instrument.h"
+#include "link/device_link.h"
+#include "link/framing.h"
+
+namespace {
+
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "invariant broken: %s\n", what);
+        std::abort();
+    }
+}
+
+void CheckInvariants(const DeviceLink& link, const FakeDisplay& display, const FakeCommDevice& device) {
+    const LinkState& s = link.state;
+    Check(s.rxLength >= 0 && s.rxLength <= 254, "rxLength within 0..254");
+    Check(s.lcdLine1.size() <= 20 && s.lcdLine2.size() <= 20, "rows at most 20 bytes");
+    Check(display.Row1().size() <= 20 && display.Row2().size() <= 20, "shown rows at most 20 bytes");
+    Check(display.CursorRow().size() <= 21, "cursor row at most 19 spaces and the glyph");
+    Check(s.searchStep >= 0 && s.searchStep <= 32, "searchStep within 0..32");
+    Check(s.linkPhase >= 0 && s.linkPhase <= 3, "linkPhase is a phase");
+    Check(s.replyState == 0 || s.replyState == 1 || s.replyState == 66, "replyState is a state");
+    Check(device.rx.size() <= 255 && device.tx.size() <= 255, "port queues at most 255 bytes");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FakeCommDevice device;
+    FakeDisplay display;
+    LineSettings activeSettings{1, 9600, 0, 8, 2};
+    int32_t portOpen = 0;
+    DeviceLink link(device, display, activeSettings, portOpen);
+    FakeInstrument instrument(device, br9600, ptNoParity);
+    instrument.silent = true;
+
+    link.OpenPort();
+    size_t i = 0;
+    while (i < size) {
+        const uint8_t op = data[i++];
+        switch (op % 8) {
+            case 0: {  // a chunk from the line
+                const size_t length = i < size ? data[i++] : 0;
+                const size_t n = std::min(length, size - i);
+                device.Receive(std::string(reinterpret_cast<const char*>(data + i), n));
+                i += n;
+                break;
+            }
+            case 1: case 2: link.Timer0Timer(); break;
+            case 3: link.Timer1Timer(); break;
+            case 4: instrument.silent = !instrument.silent; break;
+            case 5: link.QueueCommand(KeyCommand(static_cast<char>(0x30 + op / 8 % 16))); break;
+            case 6: link.state.chineseUi = op / 8 % 2; break;
+            case 7:
+                if (op & 0x80) {
+                    device.failOpen = !device.failOpen;
+                } else {
+                    activeSettings.baud = op & 0x40 ? 300 : 115200;
+                    link.OpenPort();
+                }
+                break;
+        }
+        CheckInvariants(link, display, device);
+    }
+    return 0;
+}

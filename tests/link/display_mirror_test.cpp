@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "link/status_texts.h"
+#include "link_fixture.h"
+
+namespace {
+
+const std::string kGlyph = "\xA1\xF6";
+
+// The mirror on its own, as a running tick calls it.
+class DisplayMirror : public LinkFixture {
+protected:
+    void SetUp() override { s.cursorColumn = 20; }
+    void Mirror(int n = 1) {
+        for (int i = 0; i < n; ++i) link.MirrorDisplay();
+    }
+};
+
+TEST_F(DisplayMirror, CopiesTheRowsOnEveryTick) {
+    s.lcdLine1 = "ROW 1";
+    s.lcdLine2 = "ROW 2";
+    display.rows[0] = "stale";
+    Mirror();
+    EXPECT_EQ(display.Row1(), "ROW 1");
+    EXPECT_EQ(display.Row2(), "ROW 2");
+}
+
+TEST_F(DisplayMirror, BlinksFiveTicksOnFiveTicksOff) {
+    s.cursorColumn = 2;
+    std::string shown;
+    for (int tick = 1; tick <= 20; ++tick) {
+        Mirror();
+        shown += display.CursorRow().empty() ? '.' : '#';
+    }
+    EXPECT_EQ(shown, "....#####.....#####.");
+    Mirror(9);
+    EXPECT_EQ(display.CursorRow(), "  " + kGlyph);
+}
+
+struct ColumnCase {
+    uint32_t column;
+    std::string row;
+};
+
+class CursorColumns : public DisplayMirror, public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(CursorColumns, PlaceTheGlyphAfterThatManySpaces) {
+    s.cursorColumn = GetParam().column;
+    Mirror(5);
+    EXPECT_EQ(display.CursorRow(), GetParam().row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CursorColumns,
+    ::testing::Values(ColumnCase{0, kGlyph}, ColumnCase{19, std::string(19, ' ') + kGlyph},
+                      ColumnCase{20, ""}, ColumnCase{99, ""},
+                      ColumnCase{static_cast<uint32_t>(-1), ""}));
+
+TEST_F(DisplayMirror, AMovedCursorShowsAtItsNewColumnOnlyAfterTheNextHide) {
+    s.cursorColumn = 3;
+    Mirror(5);
+    ASSERT_EQ(display.CursorRow(), "   " + kGlyph);
+    s.cursorColumn = 7;
+    Mirror(4);
+    EXPECT_EQ(display.CursorRow(), "   " + kGlyph);  // still the old place
+    Mirror();
+    EXPECT_EQ(display.CursorRow(), "");
+    Mirror(5);
+    EXPECT_EQ(display.CursorRow(), "       " + kGlyph);
+}
+
+TEST_F(DisplayMirror, ACursorVanishingWhileShownLeavesTheBlinkPhase) {
+    s.cursorColumn = 1;
+    Mirror(5);
+    ASSERT_EQ(s.blinkOn, 1);
+    s.cursorColumn = 20;
+    Mirror(7);
+    EXPECT_EQ(display.CursorRow(), "");
+    EXPECT_EQ(s.blinkOn, 1);
+    // It comes back: the first toggle (at once, blinkTicks is past 5) hides it,
+    // the next one shows it five ticks later.
+    s.cursorColumn = 1;
+    Mirror();
+    EXPECT_EQ(display.CursorRow(), "");
+    Mirror(4);
+    EXPECT_EQ(display.CursorRow(), "");
+    Mirror();
+    EXPECT_EQ(display.CursorRow(), " " + kGlyph);
+}
+
+TEST_F(DisplayMirror, ACursorArrivingLateIsShownOnThatVeryTick) {
+    Mirror(8);
+    s.cursorColumn = 4;
+    Mirror();
+    EXPECT_EQ(display.CursorRow(), "    " + kGlyph);
+}
+
+struct PortErrorCase {
+    int chineseUi;
+    int port;
+    std::string row1, row2;
+};
+
+class PortErrorTexts : public LinkFixture, public ::testing::WithParamInterface<PortErrorCase> {};
+
+TEST_P(PortErrorTexts, NameThePortInTheCurrentLanguage) {
+    device.failOpen = true;
+    s.chineseUi = GetParam().chineseUi;
+    activeSettings.port = GetParam().port;
+    display.rows[2] = "x";
+    link.OpenPort();
+    EXPECT_EQ(portOpen, 0);
+    EXPECT_EQ(display.Row1(), GetParam().row1);
+    EXPECT_EQ(display.Row2(), GetParam().row2);
+    EXPECT_EQ(display.CursorRow(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PortErrorTexts,
+    ::testing::Values(
+        PortErrorCase{0, 3, "Error", "Can't Open - COM3"},
+        PortErrorCase{1, 3, "\xB4\xED\xCE\xF3", "\xB2\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xB4\xAE\xBF\xDA - COM3"},
+        PortErrorCase{1, 8, "\xB4\xED\xCE\xF3", "\xB2\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xB4\xAE\xBF\xDA - COM8"}));
+
+TEST(StatusTextLengths, AreCountedInGbkBytes) {
+    EXPECT_EQ(std::string(kChineseTexts.searching).size(), 20u);
+    EXPECT_EQ((kChineseTexts.cantOpen + std::string("8")).size(), 19u);
+    for (const StatusTexts* texts : {&kEnglishTexts, &kChineseTexts})
+        for (const char* label : texts->parity) EXPECT_EQ(std::string(label).size(), 6u);
+}
+
+TEST_F(DisplayMirror, StepLabelsHaveEighteenBytesInEitherLanguage) {
+    for (int chinese : {0, 1}) {
+        s.chineseUi = chinese;
+        link.ShowSearchText();
+        for (int parity = 0; parity < 3; ++parity) {
+            link.ShowStepLabel("8.   300, ", parity);
+            EXPECT_EQ(display.Row2().size(), 18u);
+        }
+    }
+    s.chineseUi = 0;
+    link.ShowSearchText();
+    link.ShowStepLabel("1. 19200, ", 1);
+    EXPECT_EQ(display.Row2(), "1. 19200,  ODD   2");
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "link/framing.h"
+#include "link/line_search.h"
+#include "link_fixture.h"
+
+namespace {
+
+class LinkSupervisor : public LinkFixture {
+protected:
+    // Ticks at which each write matching `message` reached the line.
+    std::vector<int> sentAt(const std::string& message) const {
+        std::vector<int> at;
+        for (size_t i = 0; i < device.writes.size(); ++i)
+            if (device.writes[i] == message) at.push_back(writeTick[i]);
+        return at;
+    }
+
+    void SetUp() override {
+        device.onLine = [this](const std::string& bytes) {
+            writeTick.push_back(ticks + 1);  // written during the tick being run
+            if (instrument) instrument->Hear(bytes);
+        };
+    }
+
+    void Attach(TBaudRate baud, TParity parity) {
+        instrument = std::make_unique<FakeInstrument>(device, baud, parity);
+        device.onLine = [this](const std::string& bytes) {
+            writeTick.push_back(ticks + 1);
+            instrument->Hear(bytes);
+        };
+    }
+
+    // Runs until the link has greeted, sent its language and polls.
+    int RunUntilRunning() {
+        const int at = TickUntilSent(LanguageMessage(s.chineseUi));
+        EXPECT_GT(at, 0);
+        EXPECT_EQ(s.linkPhase, kRunning);
+        return at;
+    }
+
+    std::unique_ptr<FakeInstrument> instrument;
+    std::vector<int> writeTick;
+};
+
+TEST_F(LinkSupervisor, FindsA9600InstrumentAndPacesGreetingLanguageAndPolls) {
+    Attach(br9600, ptNoParity);
+    Start(9600);
+    Ticks(30);
+    const auto probes = sentAt(SearchProbe());
+    ASSERT_EQ(probes.size(), 1u);
+    EXPECT_EQ(probes[0], 2);                                        // step 0 on the 2nd tick
+    EXPECT_EQ(sentAt(GreetingMessage()), std::vector<int>{7});      // 5 ticks after the step
+    EXPECT_EQ(sentAt(LanguageMessage(0)), std::vector<int>{12});    // 5 after the greeting
+    EXPECT_EQ(sentAt(PollMessage()), (std::vector<int>{17, 22, 27}));  // every 5 ticks
+    EXPECT_EQ(s.searchStep, 0);
+    EXPECT_EQ(display.Row1().substr(0, 11), "  12.34 kPa");
+}
+
+TEST_F(LinkSupervisor, TheConfiguredSettingsAreNotProbedAsSuch) {
+    Attach(br2400, ptEvenParity);
+    activeSettings.parity = 2;
+    Start(2400);
+    Ticks(6);  // 2400 dwells 5 ticks before step 0
+    ASSERT_EQ(sentAt(SearchProbe()).size(), 1u);
+    EXPECT_EQ(device.applied.baud, br9600);
+    EXPECT_EQ(device.applied.parity, ptNoParity);
+    EXPECT_TRUE(instrument->heard.empty());
+}
+
+TEST_F(LinkSupervisor, FindsA2400EvenInstrumentAtStep27) {
+    Attach(br2400, ptEvenParity);
+    Start(9600);
+    const int found = TickUntilSent(GreetingMessage());
+    ASSERT_GT(found, 0);
+    EXPECT_EQ(sentAt(SearchProbe()).size(), 28u);  // steps 0..27
+    EXPECT_EQ(display.Row2(), "5.  2400,  EVEN  2");
+    EXPECT_EQ(activeSettings.baud, 2400u);
+    EXPECT_EQ(activeSettings.parity, 2u);
+    EXPECT_EQ(instrument->heard.front(), SearchProbe());
+    // The reply came before another searching tick, so the pacing is still
+    // the one looked up at the last searching tick: step 26's 4800 baud.
+    EXPECT_EQ(s.pollTicks, 5u);
+    EXPECT_EQ(s.quietLimit, 3);
+    EXPECT_EQ(s.searchStep, 0);  // the next search starts afresh
+}
+
+TEST_F(LinkSupervisor, EachStepDwellsByTheBaudItSet) {
+    Start(9600);
+    Ticks(2 + 174);
+    const auto probes = sentAt(SearchProbe());
+    ASSERT_GE(probes.size(), 34u);
+    for (int step = 0; step < kSearchSteps; ++step) {
+        const auto pacing = PacingFor(lineSearchTable[step].baud);
+        ASSERT_TRUE(pacing.has_value());
+        EXPECT_EQ(static_cast<uint32_t>(probes[step + 1] - probes[step]), pacing->dwell)
+            << "after step " << step;
+    }
+    EXPECT_EQ(probes[33] - probes[0], 174);  // one pass, step 32 followed by step 0
+    EXPECT_EQ(probes[11] - probes[10], 20);  // the 300-baud dwell
+}
+
+TEST_F(LinkSupervisor, ABaudWithoutPacingTakesStepZeroAtOnce) {
+    Start(115200);
+    Tick();
+    EXPECT_EQ(sentAt(SearchProbe()), std::vector<int>{1});
+    EXPECT_EQ(s.pollTicks, 0u);  // nothing to look up at 115200
+    Tick();
+    EXPECT_EQ(s.pollTicks, 5u);  // now paced by step 0's 9600
+}
+
+TEST_F(LinkSupervisor, SearchStepStaysWithinTheTable) {
+    Start(9600);
+    for (int i = 0; i < 400; ++i) {
+        Tick();
+        ASSERT_GE(s.searchStep, 0);
+        ASSERT_LE(s.searchStep, 32);
+    }
+}
+
+TEST_F(LinkSupervisor, TimesOutRepeatsTwiceAndFallsBackAtTheThird) {
+    Attach(br9600, ptNoParity);
+    instrument->cursor = 3;
+    Start(9600);
+    RunUntilRunning();
+    const int poll = TickUntilSent(PollMessage());
+    Ticks(3);
+    instrument->silent = true;
+    const int lastPoll = TickUntilSent(PollMessage());
+    ASSERT_GT(poll, 0);
+    const size_t writesBefore = device.writes.size();
+    Ticks(17);
+    EXPECT_EQ(s.linkPhase, kSearching);
+    // Both repeats are the unanswered poll again; the fall-back sends nothing.
+    ASSERT_EQ(device.writes.size(), writesBefore + 2);
+    EXPECT_EQ(writeTick[writesBefore], lastPoll + 5);       // pollTicks-th tick
+    EXPECT_EQ(writeTick[writesBefore + 1], lastPoll + 11);  // pollTicks + 1 after a repeat
+    EXPECT_EQ(device.writes[writesBefore], PollMessage());
+    Tick();
+    EXPECT_EQ(s.linkPhase, kSearching);
+    EXPECT_EQ(s.retryCount, 0);
+    EXPECT_EQ(s.cursorColumn, kNoCursor);
+}
+
+TEST_F(LinkSupervisor, TheFallBackTickEmptiesTheCursorRow) {
+    Attach(br9600, ptNoParity);
+    Start(9600);
+    RunUntilRunning();
+    s.linkPhase = kRunning;
+    s.retryCount = 2;
+    s.cursorColumn = 5;
+    s.blinkOn = 0;
+    s.blinkTicks = 9;
+    display.rows[2] = "     \xA1\xF6";
+    s.replyState = kAwaiting;
+    s.commandPending = 0;
+    s.waitTicks = static_cast<int32_t>(s.pollTicks);
+    link.Timer1Timer();
+    EXPECT_EQ(s.linkPhase, kSearching);
+    EXPECT_EQ(display.CursorRow(), "");
+}
+
+TEST_F(LinkSupervisor, ThreeScatteredTimeOutsAmongAnsweredPollsFallBack) {
+    Attach(br9600, ptNoParity);
+    Start(9600);
+    RunUntilRunning();
+    for (int missed = 1; missed <= 3; ++missed) {
+        Ticks(100);  // ten seconds of answered polls
+        ASSERT_EQ(s.linkPhase, kRunning);
+        instrument->ignoreNext = 1;
+        ASSERT_GT(TickUntilSent(PollMessage()), 0);
+        Ticks(6);
+        if (missed < 3) {
+            EXPECT_EQ(s.retryCount, missed);
+            EXPECT_EQ(s.linkPhase, kRunning);
+        }
+    }
+    EXPECT_EQ(s.linkPhase, kSearching);
+}
+
+TEST_F(LinkSupervisor, AfterAFallBackOnlyTheGreetingIsSentAgain) {
+    Attach(br9600, ptNoParity);
+    Start(9600);
+    RunUntilRunning();
+    instrument->silent = true;
+    Ticks(25);
+    ASSERT_NE(s.linkPhase, kRunning);
+    instrument->silent = false;
+    Ticks(40);
+    EXPECT_EQ(s.linkPhase, kRunning);
+    EXPECT_EQ(sentAt(GreetingMessage()).size(), 2u);
+    EXPECT_EQ(sentAt(LanguageMessage(0)).size(), 1u);
+}
+
+TEST_F(LinkSupervisor, ARepeatAfterTheGreetingSendsTheLastProbe) {
+    Attach(br9600, ptNoParity);
+    Start(9600);
+    ASSERT_GT(TickUntilSent(LanguageMessage(0)), 0);
+    EXPECT_EQ(s.lastMessage, SearchProbe());
+}
+
+TEST_F(LinkSupervisor, AQueuedCommandWaitsForQuietAndOnlyTheLatestGoes) {
+    Attach(br9600, ptNoParity);
+    Start(9600);
+    link.QueueCommand(KeyCommand('1'));  // queued during the search: waits
+    RunUntilRunning();
+    EXPECT_GT(TickUntilSent(QueuedMessage(KeyCommand('1')), 3), 0);  // sent once running
+
+    const int poll = TickUntilSent(PollMessage());
+    ASSERT_GT(poll, 0);
+    instrument->hold = true;
+    ASSERT_GT(TickUntilSent(PollMessage()), 0);  // this poll's reply is held back
+    link.QueueCommand(KeyCommand('='));
+    Ticks(3);
+    link.QueueCommand(KeyCommand('<'));
+    Ticks(1);
+    EXPECT_EQ(CountWrites(QueuedMessage(KeyCommand('<'))), 0);  // not quiet yet
+    EXPECT_EQ(s.commandPending, 1);
+    instrument->Release();
+    const int sent = TickUntilSent(QueuedMessage(KeyCommand('<')), 5);
+    EXPECT_GT(sent, 0);
+    EXPECT_EQ(CountWrites(QueuedMessage(KeyCommand('='))), 0);
+    EXPECT_EQ(s.commandPending, 0);
+    EXPECT_EQ(s.phaseTicks, 0u);  // the poll grid restarts at the command
+    EXPECT_EQ(s.lastMessage, QueuedMessage(KeyCommand('<')));
+}
+
+TEST_F(LinkSupervisor, APollSlotOnABusyLineIsLostNotDeferred) {
+    Start(9600);
+    s.linkPhase = kRunning;
+    s.pollTicks = 5;
+    s.phaseTicks = 4;
+    s.replyState = kReplied;  // a reply taken, the line not yet quiet
+    link.Timer1Timer();
+    EXPECT_EQ(s.phaseTicks, 0u);
+    s.replyState = kQuiet;
+    for (int i = 0; i < 4; ++i) link.Timer1Timer();
+    EXPECT_TRUE(device.writes.empty());
+    link.Timer1Timer();
+    ASSERT_EQ(device.writes.size(), 1u);
+    EXPECT_EQ(device.writes[0], PollMessage());
+}
+
+TEST_F(LinkSupervisor, APortThatCannotOpenFreezesTheLink) {
+    device.failOpen = true;
+    Start(9600);
+    ASSERT_EQ(portOpen, 0);
+    link.QueueCommand(KeyCommand('7'));
+    Ticks(50);
+    EXPECT_TRUE(device.writes.empty());
+    EXPECT_TRUE(device.tx.empty());
+    EXPECT_EQ(s.linkPhase, kSearching);
+    EXPECT_EQ(s.phaseTicks, 0u);
+    EXPECT_EQ(s.searchStep, 0);
+    EXPECT_EQ(display.Row1(), "Error");
+    EXPECT_EQ(display.Row2(), "Can't Open - COM1");
+}
+
+TEST_F(LinkSupervisor, AStepWhoseOpeningFailsStillQueuesItsProbe) {
+    Start(9600);
+    Ticks(3);
+    ASSERT_EQ(s.searchStep, 1);
+    device.failOpen = true;
+    Ticks(2);  // step 1 cannot open the port
+    EXPECT_EQ(portOpen, 0);
+    EXPECT_EQ(device.tx.size(), SearchProbe().size());
+    Ticks(5);
+    EXPECT_EQ(s.searchStep, 0);
+    EXPECT_EQ(display.Row2(), "Can't Open - COM1");
+    // Reopened by a button: the search resumes at step 0, the stale probe first.
+    device.failOpen = false;
+    link.OpenPort();
+    Ticks(2);
+    EXPECT_EQ(device.writes.back(), SearchProbe() + SearchProbe());
+    EXPECT_EQ(s.searchStep, 1);
+}
+
+TEST_F(LinkSupervisor, ALanguageSwitchDuringTheSearchShowsAtTheNextTickAndStep) {
+    Start(9600);
+    Ticks(2);
+    EXPECT_EQ(display.Row1(), "Searching for ...");
+    EXPECT_EQ(display.Row2(), "1.  9600,  NONE  2");
+    s.chineseUi = 1;
+    link.QueueCommand(std::string(Command::SwitchToChinese));
+    Tick();  // a dwell tick: row 1 changes, row 2 waits for the step
+    EXPECT_EQ(display.Row1().size(), 20u);
+    EXPECT_EQ(display.Row2(), "1.  9600,  NONE  2");
+    Tick();
+    EXPECT_EQ(display.Row2(), "1. 19200, \xCE\xDE\xD0\xA3\xD1\xE9 2");
+    EXPECT_EQ(display.Row2().size(), 18u);
+}
+
+}  // namespace

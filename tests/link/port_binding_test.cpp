@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "link_fixture.h"
+
+namespace {
+
+using PortBinding = LinkFixture;
+
+struct OpenCase {
+    LineSettings before;
+    TBaudRate baud;
+    TParity parity;
+    int byteSize;
+    LineSettings after;  // activeSettings once the port is open
+};
+
+class OpenPortTables : public LinkFixture, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenPortTables, ApplyAndWriteBack) {
+    activeSettings = GetParam().before;
+    link.OpenPort();
+    EXPECT_EQ(portOpen, 1);
+    EXPECT_EQ(device.applied.portNo, static_cast<int>(GetParam().before.port));
+    EXPECT_EQ(device.applied.baud, GetParam().baud);
+    EXPECT_EQ(device.applied.parity, GetParam().parity);
+    EXPECT_EQ(device.applied.byteSize, GetParam().byteSize);
+    EXPECT_EQ(device.applied.stopBits, sbTwoStopBit);
+    EXPECT_EQ(activeSettings, GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenPortTables,
+    ::testing::Values(
+        OpenCase{{1, 9600, 0, 8, 2}, br9600, ptNoParity, 8, {1, 9600, 0, 8, 2}},
+        OpenCase{{2, 300, 1, 7, 1}, br300, ptOddParity, 7, {2, 300, 1, 7, 2}},
+        OpenCase{{3, 14400, 2, 5, 2}, br14400, ptEvenParity, 5, {3, 14400, 2, 5, 2}},
+        OpenCase{{4, 115200, 0, 6, 2}, br115200, ptNoParity, 6, {4, 115200, 0, 6, 2}},
+        OpenCase{{5, 57600, 0, 8, 2}, br57600, ptNoParity, 8, {5, 57600, 0, 8, 2}},
+        OpenCase{{1, 56000, 3, 4, 2}, br9600, ptNoParity, 8, {1, 9600, 0, 8, 2}},
+        OpenCase{{1, 110, 7, 9, 0}, br9600, ptNoParity, 8, {1, 9600, 0, 8, 2}}));
+
+TEST_F(PortBinding, OpenPortOnAnOpenPortClosesAndReopensIt) {
+    link.OpenPort();
+    activeSettings.baud = 2400;
+    link.OpenPort();
+    EXPECT_EQ(device.openCount, 2);
+    EXPECT_EQ(device.applied.baud, br2400);
+    EXPECT_TRUE(device.Active());
+}
+
+TEST_F(PortBinding, ClosePortLeavesPortOpenAsItWas) {
+    link.OpenPort();
+    link.ClosePort();
+    EXPECT_FALSE(device.Active());
+    EXPECT_EQ(portOpen, 1);
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 #include "link/device_link.h"
 
-DeviceLink::DeviceLink(CommDevice& device, Display& display, LineSettings& activeSettings,
+DeviceLink::DeviceLink(CommDevice& device, LcdDisplay& display, LineSettings& activeSettings,
                        int32_t& portOpen)
     : device_(device), display_(display), activeSettings_(activeSettings), portOpen_(portOpen) {}
 

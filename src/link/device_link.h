@@ -17,7 +17,7 @@
 // one and reports through the other.
 class DeviceLink {
 public:
-    DeviceLink(CommDevice& device, Display& display, LineSettings& activeSettings,
+    DeviceLink(CommDevice& device, LcdDisplay& display, LineSettings& activeSettings,
                int32_t& portOpen);
 
     LinkState state;
@@ -49,7 +49,7 @@ private:
     void ApplyPacing(uint32_t baud, uint32_t* dwell);
 
     CommDevice& device_;
-    Display& display_;
+    LcdDisplay& display_;
     LineSettings& activeSettings_;
     int32_t& portOpen_;
 };

@@ -6,8 +6,8 @@
 // as received, the program's own texts in GBK.
 enum class DisplayRow { Label_1, Label_2, Label_3 };  // row 1, row 2, cursor row over row 2
 
-class Display {
+class LcdDisplay {
 public:
-    virtual ~Display() = default;
+    virtual ~LcdDisplay() = default;
     virtual void SetRowText(DisplayRow row, const std::string& bytes) = 0;
 };

@@ -87,7 +87,7 @@ private:
     TFlowControl flowControl_ = fcNone;
 };
 
-class FakeDisplay : public Display {
+class FakeDisplay : public LcdDisplay {
 public:
     void SetRowText(DisplayRow row, const std::string& bytes) override {
         rows[static_cast<int>(row)] = bytes;

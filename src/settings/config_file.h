@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "settings/settings_record.h"
+
+// The texts of the message box the main window shows when SaveConfig fails.
+inline constexpr const char* kSaveFailedText = "Open file failed, can not save this data.        ";
+inline constexpr const char* kErrorCaption = "Vantiro Error";
+
+// "Vantiro.cfg" inside appDir.
+std::string ConfigPath(const std::string& appDir);
+
+// Reads the configuration file into savedSettings (the defaults when there is
+// no readable file) and derives activeSettings from it. savedSettings keeps
+// exactly what was read, out-of-range values included, so that they go back
+// into the file unchanged; only activeSettings is brought into range. The
+// caller opens the port afterwards.
+void LoadConfig(const std::string& appDir, SettingsRecord& savedSettings,
+                LineSettings& activeSettings);
+
+// Writes savedSettings as the 24 bytes of the configuration file. False when
+// the file could not be written completely; the old file is then left as it
+// was.
+bool SaveConfig(const std::string& appDir, const SettingsRecord& savedSettings);

@@ -1,0 +1,83 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+#include "settings/config_write.h"
+
+namespace {
+
+bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes = bytes.subspan(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+std::string DirectoryOfFile(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// A new, empty file beside path under a name nobody else holds. O_EXCL and
+// O_NOFOLLOW: a name planted in the directory, a symlink above all, is never
+// opened. -1 when the directory takes no new file.
+int CreateTemporaryBeside(const std::string& path, std::string& tempPath) {
+    std::random_device entropy;
+    std::mt19937 generator(entropy() ^ static_cast<unsigned>(getpid()));
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(generator()));
+        tempPath = path + suffix;
+        const int fd = open(tempPath.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Makes the rename itself survive a crash. A directory that cannot be opened
+// for this, or a file system without directory sync, leaves nothing more to do.
+bool SyncDirectory(const std::string& dir) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;
+    const bool synced = fsync(fd) == 0 || errno == EINVAL;
+    close(fd);
+    return synced;
+}
+
+// For a directory that takes no new file while the file itself is writable.
+// Overwrite first, then cut: the file never passes through empty.
+bool WriteInPlace(const std::string& path, std::span<const uint8_t> bytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+              fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    return ok;
+}
+
+}  // namespace
+
+bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes) {
+    std::string tempPath;
+    const int fd = CreateTemporaryBeside(path, tempPath);
+    if (fd < 0) return WriteInPlace(path, bytes);
+
+    bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(tempPath.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        unlink(tempPath.c_str());
+        return false;
+    }
+    return SyncDirectory(DirectoryOfFile(path));
+}

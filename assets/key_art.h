@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QImage>
+
+// The sixteen keys, numbered as the panel's key controls: 0 to 9 the digits,
+// 10 the decimal point, 11 down/minus, 12 ENT, 13 left arrow, 14 MENU,
+// 15 up/plus.
+inline constexpr int kKeyCount = 16;
+
+// One key image, 65 x 45: a rounded cap with a black rim and a bevel, raised
+// with a black legend when released, sunken with a dark-red legend when
+// pressed, and pure red in the four corners outside the cap.
+QImage DrawKey(int key, bool pressed);

@@ -1,0 +1,43 @@
+#include "sim/traffic_log.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace sim {
+
+std::string Printable(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            text += "\\\\";
+        } else if (c == '\r') {
+            text += "\\r";
+        } else if (c == '\n') {
+            text += "\\n";
+        } else if (b >= 0x20 && b < 0x7F) {
+            text += c;
+        } else {
+            text += "\\x";
+            text += kHex[b >> 4];
+            text += kHex[b & 0xF];
+        }
+    }
+    return text;
+}
+
+void TrafficLog::Write(std::string_view direction, std::string_view text) {
+    if (!file_) return;
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    std::fprintf(file_, "%02d:%02d:%02d.%03d %.*s %.*s\n", local.tm_hour, local.tm_min, local.tm_sec,
+                 static_cast<int>(ms), static_cast<int>(direction.size()), direction.data(),
+                 static_cast<int>(text.size()), text.data());
+    std::fflush(file_);
+}
+
+}  // namespace sim

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+// The guard that keeps a second copy of the program from running for the same
+// user. It exists exactly while the first copy runs and vanishes with it,
+// however that copy ends.
+class SingleInstanceGuard {
+public:
+    // Takes the guard named `name`; false when another copy holds it.
+    // A guard that cannot be made at all does not refuse: the program then
+    // runs as a first copy.
+    bool Acquire(const char* name);
+    ~SingleInstanceGuard();
+
+private:
+    intptr_t handle_ = -1;
+};

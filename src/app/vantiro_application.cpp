@@ -1,0 +1,25 @@
+#include "app/vantiro_application.h"
+
+#include <QMessageBox>
+
+QString ReportText(const QString& message) {
+    if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
+    return message;
+}
+
+void ReportException(const QString& message) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Vantiro"), ReportText(message),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+bool VantiroApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ReportException(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ReportException(QString());
+    }
+    return false;
+}

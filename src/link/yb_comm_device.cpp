@@ -1,0 +1,182 @@
+#include "link/yb_comm_device.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "link/port_path.h"
+#include "link/yb_comm_device_native.h"
+#include "settings/app_dir.h"
+
+namespace {
+
+// Qt words a lock-file refusal its own way; the component gives the operating
+// system's reason for every refusal, as it does for a missing device.
+std::string RefusalReason(const QSerialPort& port) {
+    const QString text = port.errorString();
+    if (text == QSerialPort::tr("Permission error while locking the device"))
+        return std::strerror(EBUSY);
+    if (text == QSerialPort::tr("Permission error while creating lock file"))
+        return std::strerror(EACCES);
+    return text.toLocal8Bit().toStdString();
+}
+
+// QSerialPort's own reader would wake the event loop for every chunk that
+// arrives, and Qt 6.4 stops it for good after a read that finds nothing when
+// a stale errno looks like a resource error. The component reads the handle
+// itself, when the program asks.
+void SilenceQtReader(QSerialPort& port) {
+    for (QSocketNotifier* notifier :
+         port.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
+        if (notifier->type() == QSocketNotifier::Read) notifier->setEnabled(false);
+    }
+}
+
+}  // namespace
+
+TYbCommDevice::TYbCommDevice() : TYbCommDevice(ExecutableDir()) {}
+
+TYbCommDevice::TYbCommDevice(std::string portDir) : portDir_(std::move(portDir)) {
+    QObject::connect(&writable_, &QSocketNotifier::activated, &writable_, [this] {
+        if (port_.isOpen()) SendQueued();
+    });
+}
+
+TYbCommDevice::~TYbCommDevice() {
+    writable_.setEnabled(false);
+}
+
+void TYbCommDevice::SetActive(bool active) {
+    if (!active) {
+        Close();
+    } else if (!port_.isOpen()) {
+        Open();
+    }
+}
+
+bool TYbCommDevice::Active() const {
+    return port_.isOpen();
+}
+
+void TYbCommDevice::Open() {
+    const std::string device = yb_native::DeviceBehind(PortDevicePath(portNo_, portDir_));
+    port_.setPortName(QString::fromLocal8Bit(device.c_str()));
+    port_.setBaudRate(BaudRateValue(baud_));
+    // Data bits and parity follow the opening: a pseudo-terminal keeps 8N
+    // whatever it is asked, and asked through QSerialPort that fails the
+    // opening on a pty left raw by its last user.
+    port_.setDataBits(QSerialPort::Data8);
+    port_.setParity(QSerialPort::NoParity);
+    port_.setStopBits(QSerialPort::TwoStop);
+    port_.setFlowControl(QSerialPort::NoFlowControl);
+    // Only open()'s answer counts: QSerialPort also signals errors from inside
+    // a successful open() (a cleared error, an exclusive mode not taken).
+    if (!port_.open(QIODevice::ReadWrite)) throw EComm32Error(RefusalReason(port_));
+    SilenceQtReader(port_);
+    // Devices without modem lines (pseudo-terminals, some adapters) refuse
+    // these; their line works all the same.
+    port_.setDataTerminalReady(true);
+    port_.setRequestToSend(true);
+    if (const int refusal = yb_native::ApplyCharacterFormat(port_.handle(), byteSize_, parity_)) {
+        port_.close();
+        throw EComm32Error(std::strerror(refusal));
+    }
+    // A closed port hears nothing: bytes from before the opening (or sent in
+    // the old format) are not the instrument's answer to anything.
+    yb_native::DiscardInput(port_.handle());
+    writable_.setSocket(port_.handle());
+}
+
+void TYbCommDevice::Close() {
+    if (!port_.isOpen()) return;
+    TakeArrivedBytes();
+    if (!port_.isOpen()) return;
+    writable_.setEnabled(false);
+    port_.close();
+}
+
+// The device went away under an open port: close what is left of it. The
+// queues stay; the link's time-outs notice the silence.
+void TYbCommDevice::DropVanishedDevice() {
+    writable_.setEnabled(false);
+    port_.close();
+}
+
+void TYbCommDevice::TakeArrivedBytes() {
+    const bool present = yb_native::TakeWaiting(
+        port_.handle(), [this](const uint8_t* data, size_t length) {
+            // What finds the queue full is lost, as if it had arrived then.
+            const size_t room = kQueueLimit - received_.size();
+            received_.insert(received_.end(), data, data + std::min(length, room));
+        });
+    if (!present) DropVanishedDevice();
+}
+
+void TYbCommDevice::SendQueued() {
+    if (!unsent_.empty()) {
+        const long sent = yb_native::PutSome(port_.handle(), unsent_.data(), unsent_.size());
+        if (sent < 0) {
+            DropVanishedDevice();
+            return;
+        }
+        unsent_.erase(unsent_.begin(), unsent_.begin() + sent);
+    }
+    writable_.setEnabled(!unsent_.empty());
+}
+
+void TYbCommDevice::SetPortNo(int portNo) {
+    Close();
+    portNo_ = portNo;
+}
+
+int TYbCommDevice::PortNo() const {
+    return portNo_;
+}
+
+void TYbCommDevice::SetBaud(TBaudRate baud) {
+    Close();
+    baud_ = baud;
+}
+
+void TYbCommDevice::SetParity(TParity parity) {
+    Close();
+    parity_ = parity;
+}
+
+void TYbCommDevice::SetByteSize(int byteSize) {
+    Close();
+    byteSize_ = byteSize;
+}
+
+// The line always runs with two stop bits and no flow control; setting either
+// still closes the port, as every line setting does.
+void TYbCommDevice::SetStopBits(TStopBits) {
+    Close();
+}
+
+void TYbCommDevice::SetFlowControl(TFlowControl) {
+    Close();
+}
+
+// No modem: there is nothing to answer.
+void TYbCommDevice::SetAutoAnswer(int) {}
+
+int TYbCommDevice::Read(uint8_t* buffer, int max) {
+    if (max <= 0) return 0;
+    if (port_.isOpen()) TakeArrivedBytes();
+    const size_t count = std::min(received_.size(), static_cast<size_t>(max));
+    std::copy_n(received_.begin(), count, buffer);
+    received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(count));
+    return static_cast<int>(count);
+}
+
+int TYbCommDevice::Write(const uint8_t* data, int length) {
+    const size_t accepted =
+        std::min(static_cast<size_t>(std::max(length, 0)), kQueueLimit - unsent_.size());
+    unsent_.insert(unsent_.end(), data, data + accepted);
+    if (port_.isOpen()) SendQueued();
+    return static_cast<int>(accepted);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QSerialPort>
+#include <QSocketNotifier>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "link/comm_device.h"
+
+// The serial-port component: QSerialPort opens, locks and configures the
+// device; the component moves the bytes itself through the native handle.
+//
+// Received bytes are not taken as they arrive: they wait in the operating
+// system's buffer until Read (or a close) takes them, so a stream from the
+// instrument does not wake the event loop. Taking them late loses nothing the
+// 255-byte receive queue would have kept: the queue only empties at a Read, so
+// whatever arrived after it filled would have been dropped anyway, and the
+// operating system keeps the oldest bytes, never the newest.
+//
+// The line always runs with two stop bits, without flow control, with DTR and
+// RTS on. A pseudo-terminal forces 8 data bits and no parity; that is
+// accepted there, while a real port that does not take the asked format
+// refuses the opening.
+class TYbCommDevice : public CommDevice {
+public:
+    static constexpr size_t kQueueLimit = 255;
+
+    // Port n is the device PortDevicePath gives for the executable's directory.
+    TYbCommDevice();
+    // ... or for portDir, where a "COMn" entry beside it wins.
+    explicit TYbCommDevice(std::string portDir);
+    TYbCommDevice(const TYbCommDevice&) = delete;
+    TYbCommDevice& operator=(const TYbCommDevice&) = delete;
+    ~TYbCommDevice() override;
+
+    void SetActive(bool active) override;
+    bool Active() const override;
+
+    void SetPortNo(int portNo) override;
+    int PortNo() const override;
+    void SetBaud(TBaudRate baud) override;
+    void SetParity(TParity parity) override;
+    void SetByteSize(int byteSize) override;
+    void SetStopBits(TStopBits stopBits) override;
+    void SetFlowControl(TFlowControl flowControl) override;
+    void SetAutoAnswer(int rings) override;
+
+    int Read(uint8_t* buffer, int max) override;
+    int Write(const uint8_t* data, int length) override;
+
+private:
+    void Open();
+    void Close();
+    void TakeArrivedBytes();
+    void SendQueued();
+    void DropVanishedDevice();
+
+    std::string portDir_;
+    int portNo_ = 2;
+    TBaudRate baud_ = br115200;
+    TParity parity_ = ptNoParity;
+    int byteSize_ = 8;
+
+    std::vector<uint8_t> received_;  // read from the device, not yet by Read
+    std::vector<uint8_t> unsent_;    // written, not yet taken by the device
+
+    QSerialPort port_;
+    // Enabled only while the device has refused part of unsent_.
+    QSocketNotifier writable_{QSocketNotifier::Write};
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSerialPort>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "link/comm_device.h"
+
+// What TYbCommDevice does with the device itself, beside QSerialPort: one
+// implementation per platform.
+namespace yb_native {
+
+// What QSerialPort::handle() gives: a descriptor on POSIX, a HANDLE on Windows.
+using DeviceHandle = decltype(std::declval<const QSerialPort&>().handle());
+
+// The device a port path finally names (through any links), so that all the
+// names of one device share one lock; the path itself if it names nothing.
+std::string DeviceBehind(const std::string& path);
+
+// Applies the data bits and parity to the open device: 0, or the system's
+// error number when the device refuses them.
+int ApplyCharacterFormat(DeviceHandle device, int byteSize, TParity parity);
+
+// Forgets what arrived before the port was set up.
+void DiscardInput(DeviceHandle device);
+
+// Hands everything waiting in the system's receive buffer to take, oldest
+// first. False when the device has gone (unplugged, hung up).
+bool TakeWaiting(DeviceHandle device,
+                 const std::function<void(const uint8_t*, size_t)>& take);
+
+// Writes what the device accepts now: the count, 0 when it can take nothing
+// at the moment, -1 when it has gone.
+long PutSome(DeviceHandle device, const uint8_t* data, size_t length);
+
+}  // namespace yb_native

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QWidget;
+
+// The program's own modal error message: caption "Vantiro Error", the stop
+// icon and a single OK button.
+void ShowErrorBox(const QString& text, QWidget* parent = nullptr);
+
+// The program keeps its Chinese texts as GBK bytes; Qt shows Unicode.
+QString FromGbk(const QByteArray& bytes);

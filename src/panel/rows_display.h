@@ -1,0 +1,17 @@
+#pragma once
+
+#include <array>
+
+#include "link/display.h"
+#include "panel/lcd_row.h"
+
+// The link's display: the panel's three rows.
+class RowsDisplay : public LcdDisplay {
+public:
+    std::array<LcdRow*, 3> rows{};  // Label_1, Label_2, Label_3
+
+    void SetRowText(DisplayRow row, const std::string& bytes) override {
+        if (LcdRow* label = rows[static_cast<int>(row)])
+            label->setText(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    }
+};

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QStringList>
+#include <QThread>
+
+// A private X server (Xvfb) and the xdotool and ImageMagick calls the tests
+// make against it.
+class XSession {
+public:
+    XSession() {
+        for (int n = 90; n < 140; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            display_ = QStringLiteral(":%1").arg(n);
+            server_.start(QStringLiteral("Xvfb"), {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+            server_.waitForStarted(5000);
+            for (int i = 0; i < 100 && server_.state() == QProcess::Running; ++i) {
+                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) return;
+                QThread::msleep(50);
+            }
+            server_.kill();
+            server_.waitForFinished();
+        }
+        display_.clear();
+    }
+    ~XSession() {
+        server_.terminate();
+        server_.waitForFinished(5000);
+    }
+
+    bool ok() const { return !display_.isEmpty(); }
+    QString display() const { return display_; }
+
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_);
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("WAYLAND_DISPLAY");
+        return env;
+    }
+
+    // Runs xdotool (or another X client) and returns its standard output.
+    QString Run(const QString& program, const QStringList& arguments, int* exitCode = nullptr) const {
+        QProcess process;
+        process.setProcessEnvironment(Environment());
+        process.start(program, arguments);
+        process.waitForFinished(15000);
+        if (exitCode) *exitCode = process.exitCode();
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+    QString Xdotool(const QStringList& arguments, int* exitCode = nullptr) const {
+        return Run(QStringLiteral("xdotool"), arguments, exitCode);
+    }
+
+    // The first visible window whose name matches, or "".
+    QString FindWindow(const QString& name) const {
+        return Xdotool({"search", "--onlyvisible", "--name", name}).section(QLatin1Char('\n'), 0, 0);
+    }
+
+    QRect Geometry(const QString& window) const {
+        const QString shell = Xdotool({"getwindowgeometry", "--shell", window});
+        QRect r;
+        for (const QString& line : shell.split(QLatin1Char('\n'))) {
+            const int value = line.section(QLatin1Char('='), 1).toInt();
+            if (line.startsWith("X=")) r.moveLeft(value);
+            if (line.startsWith("Y=")) r.moveTop(value);
+            if (line.startsWith("WIDTH=")) r.setWidth(value);
+            if (line.startsWith("HEIGHT=")) r.setHeight(value);
+        }
+        return r;
+    }
+
+    void Click(QPoint at) const {
+        Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    }
+
+    // Presses at `from`, moves to `to`, releases there.
+    void Drag(QPoint from, QPoint to) const {
+        Xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
+                 "mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+    }
+
+    bool Screenshot(const QRect& area, const QString& path) const {
+        QDir().mkpath(QFileInfo(path).path());
+        int code = -1;
+        Run(QStringLiteral("import"),
+            {"-window", "root", "-crop",
+             QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+             path},
+            &code);
+        return code == 0;
+    }
+
+private:
+    QString display_;
+    QProcess server_;
+};

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "app/system_language.h"
+#include "app/vantiro_application.h"
+#include "panel/lcd_row.h"
+
+namespace {
+
+struct LanguageCase {
+    const char* locale;
+    bool chinese;
+};
+
+class LanguageChoice : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(LanguageChoice, IsChineseOnlyForChineseChina) {
+    const QByteArray name = LanguageName(QLocale(QLatin1String(GetParam().locale)));
+    EXPECT_EQ(name == QByteArray("\xD6\xD0\xCE\xC4(\xD6\xD0\xB9\xFA)"), GetParam().chinese) << name.toHex().constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LanguageChoice,
+                         ::testing::Values(LanguageCase{"zh_CN", true}, LanguageCase{"zh_TW", false},
+                                           LanguageCase{"zh_SG", false}, LanguageCase{"zh_HK", false},
+                                           LanguageCase{"en_US", false}, LanguageCase{"de_DE", false},
+                                           LanguageCase{"C", false}));
+
+TEST(ExceptionReport, AddsAFullStopOnlyAfterCharactersSortingAfterIt) {
+    EXPECT_EQ(ReportText("Out of memory"), "Out of memory.");
+    EXPECT_EQ(ReportText("Done."), "Done.");
+    EXPECT_EQ(ReportText("Why!"), "Why!");  // '!' sorts before '.'
+    EXPECT_EQ(ReportText(""), "");
+}
+
+TEST(LcdRowLayout, GivesDoubleByteCharactersTwoCells) {
+    // "PV" then 测量 (two GBK characters), then the cursor glyph.
+    const auto cells = LcdRow::Layout(QByteArray("PV\xB2\xE2\xC1\xBF \xA1\xF6"));
+    ASSERT_EQ(cells.size(), 6u);
+    EXPECT_EQ(cells[2].glyph, QString::fromUtf8("测"));
+    EXPECT_EQ(cells[2].column, 2);
+    EXPECT_EQ(cells[2].width, 2);
+    EXPECT_EQ(cells[3].column, 4);
+    EXPECT_EQ(cells[5].glyph, QString::fromUtf8("■"));
+    EXPECT_EQ(cells[5].column, 7);
+}
+
+TEST(LcdRowLayout, PutsTheCursorGlyphOnTheColumnItMarks) {
+    // The cursor row is spaces and the glyph; its cell must be the column.
+    for (int column : {0, 7, 19}) {
+        const auto cells = LcdRow::Layout(QByteArray(column, ' ') + "\xA1\xF6");
+        EXPECT_EQ(cells.back().column, column);
+    }
+}
+
+TEST(LcdRowLayout, AStrayHighByteTakesOneCell) {
+    const auto cells = LcdRow::Layout(QByteArray("A\xFF" "B"));
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[2].column, 2);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include <QProcess>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_comm_device.h"
+#include "link/device_link.h"
+#include "pty_port_fixture.h"
+
+namespace {
+
+// What SetActive(true) answers: the refusal's reason, or "open".
+std::string OpeningOf(TYbCommDevice& device) {
+    try {
+        device.SetActive(true);
+    } catch (const EComm32Error& error) {
+        return error.what();
+    }
+    return "open";
+}
+
+struct Refusal {
+    const char* name;
+    bool held;           // by another opener; otherwise the device is missing
+    const char* reason;  // the system's words
+};
+
+class LinkOnARefusedPortTest : public ::testing::TestWithParam<Refusal> {
+protected:
+    PtyPeer peer;     // its COM3 is a pty
+    PortDir missing;  // its COM3 names nothing
+};
+
+}  // namespace
+
+TEST_P(LinkOnARefusedPortTest, OpenPortShowsThePortErrorAndLogsTheReason) {
+    const Refusal& refusal = GetParam();
+    missing.Link(3, missing.Path() + "/no-such-device");
+    TYbCommDevice holder(peer.PortDirPath());
+    holder.SetPortNo(3);
+    if (refusal.held) holder.SetActive(true);
+
+    TYbCommDevice device(refusal.held ? peer.PortDirPath() : missing.Path());
+    FakeDisplay display;
+    LineSettings activeSettings{3, 9600, 0, 8, 2};
+    int32_t portOpen = 1;
+    DeviceLink link(device, display, activeSettings, portOpen);
+    testing::internal::CaptureStderr();
+    link.OpenPort();
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(portOpen, 0);
+    EXPECT_FALSE(device.Active());
+    EXPECT_EQ(display.Row1(), "Error");
+    EXPECT_EQ(display.Row2(), "Can't Open - COM3");
+    EXPECT_EQ(display.CursorRow(), "");
+    EXPECT_NE(log.find(std::string("COM3: ") + refusal.reason), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , LinkOnARefusedPortTest,
+    ::testing::Values(Refusal{"Missing", false, "No such file or directory"},
+                      Refusal{"HeldByAnotherOpener", true, "Device or resource busy"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+TEST_F(PtyPortTest, ASecondOpenerIsRefusedUntilTheFirstCloses) {
+    device.SetActive(true);
+    TYbCommDevice other(peer.PortDirPath());
+    other.SetPortNo(3);
+    EXPECT_EQ(OpeningOf(other), "Device or resource busy");
+    EXPECT_FALSE(other.Active());
+    EXPECT_TRUE(device.Active());
+    device.SetActive(false);
+    EXPECT_EQ(OpeningOf(other), "open");
+}
+
+// COM3 and COM4 both lead to the pty: the lock belongs to the device, not
+// to the name it was opened by.
+TEST_F(PtyPortTest, TwoNamesOfOneDeviceShareItsLock) {
+    peer.LinkAlso(4);
+    device.SetActive(true);
+    TYbCommDevice other(peer.PortDirPath());
+    other.SetPortNo(4);
+    EXPECT_EQ(OpeningOf(other), "Device or resource busy");
+}
+
+TEST_F(PtyPortTest, AnotherProcessAndThisOneCannotBothHoldThePort) {
+    const QStringList arguments{QString::fromStdString(peer.PortDirPath()), "3"};
+    QProcess holder;
+    holder.start(PORT_HOLDER, arguments);
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readLine().trimmed(), "open");
+    EXPECT_EQ(OpeningOf(device), "Device or resource busy");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+
+    EXPECT_EQ(OpeningOf(device), "open");
+    QProcess refused;
+    refused.start(PORT_HOLDER, arguments);
+    ASSERT_TRUE(refused.waitForFinished(10000));
+    EXPECT_EQ(refused.exitCode(), 1);
+    EXPECT_EQ(refused.readAllStandardOutput().trimmed(), "refused: Device or resource busy");
+}
+
+TEST_F(PtyPortTest, ADeviceGoneWhileReadingLeavesThePortClosedAndTheQueueReadable) {
+    device.SetActive(true);
+    peer.Send("hello");
+    ASSERT_TRUE(peer.AwaitWaiting(5));
+    EXPECT_EQ(ReadAll(2), "he");
+    peer.Hangup();
+    EXPECT_EQ(ReadAll(), "llo");
+    EXPECT_FALSE(device.Active());
+    EXPECT_EQ(ReadAll(), "");
+}
+
+TEST_F(PtyPortTest, ADeviceGoneWhileWritingLeavesThePortClosedAndTheBytesQueued) {
+    device.SetActive(true);
+    peer.Hangup();
+    EXPECT_EQ(Write("LCD"), 3);
+    EXPECT_FALSE(device.Active());
+    EXPECT_EQ(Write(Numbered(300)), 252);
+}

@@ -58,7 +58,8 @@ TEST(LinkOverASimulator, SearchesGreetsPollsSendsKeysAndFallsBack) {
     EXPECT_GT(language, greeting);
     EXPECT_GT(poll, language);
     ASSERT_TRUE(WaitFor([&] { return !s.lcdLine1.empty(); }, 5000));
-    EXPECT_EQ(display.rows[0], s.lcdLine1);
+    // The rows reach the display at the next supervisor tick.
+    EXPECT_TRUE(WaitFor([&] { return display.rows[0] == s.lcdLine1; }, 2000));
 
     // A key changes what the instrument shows.
     const std::string before = s.lcdLine1 + s.lcdLine2;

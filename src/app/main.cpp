@@ -22,7 +22,7 @@ void Run(VantiroApplication& app) {
 
     SingleInstanceGuard guard;
     if (!guard.Acquire("Vantiro")) {
-        ShowErrorBox(IsChineseSystem() ? FromGbk(kRunningChinese) : QLatin1String(kRunningEnglish));
+        ShowErrorBox(RefusalText(IsChineseSystem()));
         return;
     }
     Main.show();

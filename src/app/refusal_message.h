@@ -6,3 +6,11 @@ inline constexpr char kRunningEnglish[] = "\"Vantiro\" has been running...    ";
 inline constexpr char kRunningChinese[] =
     "\"Vantiro\" \xD2\xD1\xBE\xAD\xD4\xCB\xD0\xD0\xA3\xAC\xB2\xBB\xC4\xDC\xD6\xD8\xB8\xB4\xD4\xCB\xD0\xD0"
     "......    ";
+
+#include <QString>
+
+#include "panel/error_box.h"
+
+inline QString RefusalText(bool chinese) {
+    return chinese ? FromGbk(kRunningChinese) : QString::fromLatin1(kRunningEnglish);
+}

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "app/vantiro_application.h"
 
 #include "panel/panel_fonts.h"
 #include "vantiro_assets.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    VantiroApplication app(argc, argv);  // with its guard around every handler
     InitVantiroAssets();
     InstallFontSubstitutes();
     ::testing::InitGoogleTest(&argc, argv);

@@ -2,6 +2,10 @@
 
 #include <QLocale>
 
+#include <QMessageBox>
+#include <QTimer>
+
+#include "app/refusal_message.h"
 #include "app/system_language.h"
 #include "app/vantiro_application.h"
 #include "panel/lcd_row.h"
@@ -31,6 +35,40 @@ TEST(ExceptionReport, AddsAFullStopOnlyAfterCharactersSortingAfterIt) {
     EXPECT_EQ(ReportText("Done."), "Done.");
     EXPECT_EQ(ReportText("Why!"), "Why!");  // '!' sorts before '.'
     EXPECT_EQ(ReportText(""), "");
+}
+
+TEST(RefusalMessage, ReadsAsWrittenInEitherLanguage) {
+    EXPECT_EQ(RefusalText(false), QString::fromUtf8("\"Vantiro\" has been running...    "));
+    EXPECT_EQ(RefusalText(true),
+              QString::fromUtf8("\"Vantiro\" \u5DF2\u7ECF\u8FD0\u884C\uFF0C\u4E0D\u80FD\u91CD\u590D"
+                                "\u8FD0\u884C......    "));  // 已经运行，不能重复运行
+}
+
+// An object whose event handler throws, as a faulty handler would.
+class ThrowingObject : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) throw std::runtime_error("Handler failed");
+        return QObject::event(e);
+    }
+};
+
+TEST(ExceptionReport, AnEscapingExceptionIsReportedAndTheLoopGoesOn) {
+    auto* app = static_cast<VantiroApplication*>(QCoreApplication::instance());
+    ASSERT_NE(dynamic_cast<VantiroApplication*>(app), nullptr);
+    QString caption, text;
+    QTimer::singleShot(100, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            caption = box->windowTitle();
+            text = box->text();
+            box->accept();
+        }
+    });
+    ThrowingObject target;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&target, &event);
+    EXPECT_EQ(caption, "Vantiro");
+    EXPECT_EQ(text, "Handler failed.");
 }
 
 TEST(LcdRowLayout, GivesDoubleByteCharactersTwoCells) {

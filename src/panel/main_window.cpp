@@ -67,17 +67,17 @@ void TMain::BuildControls() {
         {&SpeedButton4, 321, "Chinese", "button_chinese", &TMain::SpeedButton4Click},
         {&SpeedButton5, 335, "Set 9600Bps", "button_9600", &TMain::SpeedButton5Click},
     };
-    for (const ButtonSpec& spec : buttons) {
+    for (const ButtonSpec& entry : buttons) {
         auto* button = new QToolButton(this);
-        const QImage picture(QStringLiteral(":/assets/%1.png").arg(QLatin1String(spec.picture)));
+        const QImage picture(QStringLiteral(":/assets/%1.png").arg(QLatin1String(entry.picture)));
         button->setIcon(QIcon(WithTransparentColour(picture)));
         button->setIconSize(QSize(10, 10));
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setToolTip(QLatin1String(spec.tip));
-        button->setGeometry(spec.left, 11, 14, 16);
-        connect(button, &QToolButton::clicked, this, spec.click);
-        *spec.button = button;
+        button->setToolTip(QLatin1String(entry.tip));
+        button->setGeometry(entry.left, 11, 14, 16);
+        connect(button, &QToolButton::clicked, this, entry.click);
+        *entry.button = button;
     }
 
     Label1 = new QLabel(QStringLiteral("Version: 2.21"), this);

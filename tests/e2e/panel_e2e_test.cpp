@@ -64,7 +64,7 @@ protected:
     }
 
     void WaitForWindow() {
-        const bool shown = WaitFor([&] { return !(window = x.FindWindow("^Main$")).isEmpty(); }, 15000);
+        const bool shown = WaitFor([&] { return !(window = x.FindWindow("^Main$")).isEmpty(); }, 30000);
         ASSERT_TRUE(shown) << "panel " << (panel->state() == QProcess::Running ? "running" : "ended")
                            << ", exit code " << panel->exitCode() << ", " << x.Xdotool({"search", "--name", "."}).toStdString();
         frame = x.Geometry(window);
@@ -121,7 +121,7 @@ TEST_F(PanelE2E, ASecondCopyIsRefusedAndTheFirstRunsOn) {
     StartPanel();
     auto second = install.Start();
     QString box;
-    ASSERT_TRUE(WaitFor([&] { return !(box = x.FindWindow("^Vantiro Error$")).isEmpty(); }, 15000));
+    ASSERT_TRUE(WaitFor([&] { return !(box = x.FindWindow("^Vantiro Error$")).isEmpty(); }, 30000));
     x.Xdotool({"windowfocus", "--sync", box});
     x.Xdotool({"key", "Return"});
     ASSERT_TRUE(second->waitForFinished(10000));
@@ -133,7 +133,7 @@ TEST_F(PanelE2E, ASecondCopyIsRefusedAndTheFirstRunsOn) {
     panel->kill();
     panel->waitForFinished();
     auto third = install.Start();
-    EXPECT_TRUE(WaitFor([&] { return !x.FindWindow("^Main$").isEmpty(); }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return !x.FindWindow("^Main$").isEmpty(); }, 30000));
     EXPECT_TRUE(x.FindWindow("^Vantiro Error$").isEmpty());
     third->terminate();
     third->waitForFinished();

@@ -7,28 +7,22 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QStringList>
-#include <QThread>
 
 // A private X server (Xvfb) and the xdotool and ImageMagick calls the tests
 // make against it.
 class XSession {
 public:
+    // Xvfb picks a free display itself and writes its number to the given
+    // descriptor once it accepts connections.
     XSession() {
-        for (int n = 90; n < 140; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            display_ = QStringLiteral(":%1").arg(n);
-            server_.start(QStringLiteral("Xvfb"), {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-            server_.waitForStarted(5000);
-            for (int i = 0; i < 100 && server_.state() == QProcess::Running; ++i) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) return;
-                QThread::msleep(50);
-            }
-            server_.kill();
-            server_.waitForFinished();
-        }
-        display_.clear();
+        server_.setStandardErrorFile(QProcess::nullDevice());  // its warnings must not fill a pipe
+        server_.start(QStringLiteral("Xvfb"),
+                      {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (!server_.waitForStarted(10000)) return;
+        QByteArray number;
+        while (!number.contains('\n') && server_.waitForReadyRead(30000)) number += server_.readAllStandardOutput();
+        if (number.trimmed().isEmpty()) return;
+        display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
     }
     ~XSession() {
         server_.terminate();

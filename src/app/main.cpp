@@ -8,7 +8,7 @@
 #include "link/yb_comm_device.h"
 #include "panel/error_box.h"
 #include "panel/main_window.h"
-#include "panel/panel_fonts.h"
+#include "settings/ui_fonts.h"
 
 namespace {
 

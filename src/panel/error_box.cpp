@@ -3,8 +3,10 @@
 #include <QMessageBox>
 #include <QStringDecoder>
 
+#include "settings/config_file.h"
+
 void ShowErrorBox(const QString& text, QWidget* parent) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Vantiro Error"), text, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, QLatin1String(kErrorCaption), text, QMessageBox::Ok,
                     parent);
     box.exec();
 }

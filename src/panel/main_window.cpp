@@ -1,8 +1,6 @@
 #include "panel/main_window.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QPainter>
 #include <QScreen>
 
 #include "app/system_language.h"
@@ -10,22 +8,13 @@
 #include "panel/window_shape.h"
 #include "settings/app_dir.h"
 #include "settings/config_file.h"
-
-namespace {
-
-QFont PanelFont() {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    return font;
-}
-
-}  // namespace
+#include "settings/ui_fonts.h"
 
 TMain::TMain(CommDevice& device, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       link(device, rowsDisplay, activeSettings, portOpen) {
     setWindowTitle(QStringLiteral("Main"));
-    setFont(PanelFont());
+    setFont(ClassicUiFont());
     BuildControls();
     FormCreate();
 }
@@ -81,7 +70,7 @@ void TMain::BuildControls() {
     }
 
     Label1 = new QLabel(QStringLiteral("Version: 2.21"), this);
-    Label1->setFont(PanelFont());
+    Label1->setFont(ClassicUiFont());
     Label1->setStyleSheet(QStringLiteral("color: rgb(128, 128, 128); background: transparent;"));
     Label1->move(298, 83);
     Label1->adjustSize();

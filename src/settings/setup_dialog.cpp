@@ -13,21 +13,12 @@
 #include <iterator>
 
 #include "link/port_path.h"
+#include "settings/ui_fonts.h"
 
 namespace {
 
 constexpr int kPortCount = 8;
 constexpr int kStopBitsTwo = 1;  // entry "2 Bit" of the stop-bit list
-
-QFont DialogFont() {
-    // The face the dialog was laid out with; where it is missing, a sans face
-    // of about its metrics keeps the texts inside their fixed boxes.
-    QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "DejaVu Sans"});
-    QFont font("MS Sans Serif");
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
 
 void PaintBoldText(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
     QPalette palette = widget->palette();
@@ -120,7 +111,7 @@ TSetup::TSetup(SettingsRecord& savedSettings, LineSettings& activeSettings,
       closePort(std::move(closePort)) {
     setWindowTitle("Communication Setup");
     setFixedSize(203, 276);
-    setFont(DialogFont());
+    setFont(ClassicUiFont());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     setPalette(palette);

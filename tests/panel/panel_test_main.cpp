@@ -2,7 +2,7 @@
 
 #include "app/vantiro_application.h"
 
-#include "panel/panel_fonts.h"
+#include "settings/ui_fonts.h"
 #include "vantiro_assets.h"
 
 int main(int argc, char** argv) {

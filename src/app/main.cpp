@@ -1,22 +1,21 @@
 // Start-up, the single-instance guard and the event loop. The exit code is 0
 // on every path.
-#include "app/refusal_message.h"
-#include "app/single_instance.h"
-#include "app/system_language.h"
-#include "app/vantiro_application.h"
-#include "vantiro_assets.h"
-#include "link/yb_comm_device.h"
 #include "panel/error_box.h"
+#include "panel/guarded_application.h"
 #include "panel/main_window.h"
-#include "settings/ui_fonts.h"
+#include "panel/ui_fonts.h"
+#include "platform/single_instance.h"
+#include "platform/system_language.h"
+#include "serial/serial_comm_device.h"
+#include "vantiro_assets.h"
 
 namespace {
 
-void Run(VantiroApplication& app) {
+void Run(GuardedApplication& app) {
     InitVantiroAssets();
     InstallFontSubstitutes();
-    TYbCommDevice device;
-    TMain Main(device);  // hidden; FormCreate has run
+    SerialCommDevice device;
+    MainWindow mainWindow(device);  // hidden, shaped, its timers running
     // The title the desktop shows for the program (WM_CLASS on X11).
     QApplication::setApplicationName(QStringLiteral("Vantiro"));
 
@@ -25,14 +24,14 @@ void Run(VantiroApplication& app) {
         ShowErrorBox(RefusalText(IsChineseSystem()));
         return;
     }
-    Main.show();
+    mainWindow.show();
     app.exec();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    VantiroApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     try {
         Run(app);
     } catch (const std::exception& error) {

@@ -6,7 +6,7 @@
 #include "link/comm_device.h"
 #include "link/display.h"
 #include "link/link_state.h"
-#include "settings/settings_record.h"
+#include "link/line_settings.h"
 
 // The device link: the serial binding, the message sender, the reply scanner
 // (Timer0Timer, every 40 ms), the link supervisor (Timer1Timer, every 100 ms)

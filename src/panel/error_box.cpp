@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QStringDecoder>
 
-#include "settings/config_file.h"
+#include "panel/error_texts.h"
 
 void ShowErrorBox(const QString& text, QWidget* parent) {
     QMessageBox box(QMessageBox::Critical, QLatin1String(kErrorCaption), text, QMessageBox::Ok,
@@ -14,4 +14,8 @@ void ShowErrorBox(const QString& text, QWidget* parent) {
 QString FromGbk(const QByteArray& bytes) {
     QStringDecoder gbk("GBK");
     return gbk.decode(bytes);
+}
+
+QString RefusalText(bool chinese) {
+    return chinese ? FromGbk(kRunningChinese) : QString::fromLatin1(kRunningEnglish);
 }

@@ -11,3 +11,6 @@ void ShowErrorBox(const QString& text, QWidget* parent = nullptr);
 
 // The program keeps its Chinese texts as GBK bytes; Qt shows Unicode.
 QString FromGbk(const QByteArray& bytes);
+
+// What a second copy says, in Chinese or English.
+QString RefusalText(bool chinese);

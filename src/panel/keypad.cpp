@@ -16,12 +16,12 @@ const std::array<KeySpec, 16> kKeys = {{
     {300, 288, '>'},                                     // up / plus
 }};
 
-void TMain::KeyMouseDown(int k) {
+void MainWindow::KeyMouseDown(int k) {
     DrawKey(k, 2 * k);
     if (savedSettings.keySound == 1) MessageBeep();
     link.QueueCommand(KeyCommand(kKeys[k].code));
 }
 
-void TMain::KeyMouseUp(int k) {
+void MainWindow::KeyMouseUp(int k) {
     DrawKey(k, 2 * k + 1);
 }

@@ -3,14 +3,15 @@
 #include <QCloseEvent>
 #include <QScreen>
 
-#include "app/system_language.h"
+#include "platform/system_language.h"
 #include "panel/error_box.h"
 #include "panel/window_shape.h"
-#include "settings/app_dir.h"
+#include "platform/executable_dir.h"
 #include "settings/config_file.h"
-#include "settings/ui_fonts.h"
+#include "panel/error_texts.h"
+#include "panel/ui_fonts.h"
 
-TMain::TMain(CommDevice& device, QWidget* parent)
+MainWindow::MainWindow(CommDevice& device, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       link(device, rowsDisplay, activeSettings, portOpen) {
     setWindowTitle(QStringLiteral("Main"));
@@ -19,9 +20,9 @@ TMain::TMain(CommDevice& device, QWidget* parent)
     FormCreate();
 }
 
-TMain::~TMain() = default;
+MainWindow::~MainWindow() = default;
 
-void TMain::BuildControls() {
+void MainWindow::BuildControls() {
     const QImage background(QStringLiteral(":/assets/background.png"));
     Image = new PictureBox(this);
     Image->setPixmap(QPixmap::fromImage(background));
@@ -47,14 +48,14 @@ void TMain::BuildControls() {
         int left;
         const char* tip;
         const char* picture;
-        void (TMain::*click)();
+        void (MainWindow::*click)();
     };
     const ButtonSpec buttons[] = {
-        {&SpeedButton1, 388, "Close", "button_close", &TMain::SpeedButton1Click},
-        {&SpeedButton2, 374, "Config", "button_config", &TMain::SpeedButton2Click},
-        {&SpeedButton3, 307, "English", "button_english", &TMain::SpeedButton3Click},
-        {&SpeedButton4, 321, "Chinese", "button_chinese", &TMain::SpeedButton4Click},
-        {&SpeedButton5, 335, "Set 9600Bps", "button_9600", &TMain::SpeedButton5Click},
+        {&SpeedButton1, 388, "Close", "button_close", &MainWindow::SpeedButton1Click},
+        {&SpeedButton2, 374, "Config", "button_config", &MainWindow::SpeedButton2Click},
+        {&SpeedButton3, 307, "English", "button_english", &MainWindow::SpeedButton3Click},
+        {&SpeedButton4, 321, "Chinese", "button_chinese", &MainWindow::SpeedButton4Click},
+        {&SpeedButton5, 335, "Set 9600Bps", "button_9600", &MainWindow::SpeedButton5Click},
     };
     for (const ButtonSpec& entry : buttons) {
         auto* button = new QToolButton(this);
@@ -69,7 +70,7 @@ void TMain::BuildControls() {
         *entry.button = button;
     }
 
-    Label1 = new QLabel(QStringLiteral("Version: 2.21"), this);
+    Label1 = new QLabel(QStringLiteral("Version: " VANTIRO_VERSION), this);
     Label1->setFont(ClassicUiFont());
     Label1->setStyleSheet(QStringLiteral("color: rgb(128, 128, 128); background: transparent;"));
     Label1->move(298, 83);
@@ -94,7 +95,7 @@ void TMain::BuildControls() {
     connect(&Timer1, &QTimer::timeout, this, [this] { link.Timer1Timer(); });
 }
 
-void TMain::FormCreate() {
+void MainWindow::FormCreate() {
     const QPixmap& background = Image->pixmap();
     resize(background.size());
     setMask(OutlineFromPicture(background.toImage()));
@@ -110,7 +111,7 @@ void TMain::FormCreate() {
     Timer1.start();
 }
 
-void TMain::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_) return;  // shown once per run; a restore from minimised is no new start
     shown_ = true;
@@ -119,7 +120,7 @@ void TMain::showEvent(QShowEvent* event) {
     FormShow();
 }
 
-void TMain::FormShow() {
+void MainWindow::FormShow() {
     keyBitmap = QImage();
     activeSettings = {1, 9600, 0, 8, 2};
     portOpen = 0;
@@ -128,41 +129,41 @@ void TMain::FormShow() {
     for (int k = 0; k < 16; ++k) DrawKey(k, 2 * k + 1);
 }
 
-void TMain::LoadConfig() {
+void MainWindow::LoadConfig() {
     ::LoadConfig(appDir, savedSettings, activeSettings);
     link.OpenPort();
 }
 
-void TMain::SaveConfig() {
+void MainWindow::SaveConfig() {
     if (!::SaveConfig(appDir, savedSettings)) ShowErrorBox(QLatin1String(kSaveFailedText), this);
 }
 
-void TMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
 }
 
-void TMain::FormClose() {
+void MainWindow::FormClose() {
     if (portOpen == 1) link.ClosePort();
     SaveConfig();
 }
 
-void TMain::ImageMouseDown(int x, int y) {
+void MainWindow::ImageMouseDown(int x, int y) {
     dragging = 505;
     dragX = x;
     dragY = y;
 }
 
-void TMain::ImageMouseMove(int x, int y) {
+void MainWindow::ImageMouseMove(int x, int y) {
     if (dragging != 505) return;
     move(this->x() + (x - dragX), this->y() + (y - dragY));
 }
 
-void TMain::ImageMouseUp() {
+void MainWindow::ImageMouseUp() {
     dragging = 0;
 }
 
-void TMain::DrawKey(int k, int image) {
+void MainWindow::DrawKey(int k, int image) {
     keyBitmap = ImageList[image];
     // The key's rounded corners show the face behind it.
     keyImages[k]->setPixmap(WithTransparentColour(keyBitmap));

@@ -15,14 +15,14 @@
 #include "panel/rows_display.h"
 #include "settings/settings_record.h"
 
-class TSetup;
+class SetupDialog;
 
 // The main window: a borderless picture of the instrument's face with its
 // display mirrored and its keys and title-bar buttons working.
-class TMain : public QWidget {
+class MainWindow : public QWidget {
 public:
-    explicit TMain(CommDevice& device, QWidget* parent = nullptr);
-    ~TMain() override;
+    explicit MainWindow(CommDevice& device, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Members the settings, the link and the buttons share.
     RowsDisplay rowsDisplay;
@@ -77,7 +77,7 @@ public:
     std::function<void()> MessageBeep = [] { QApplication::beep(); };
 
     // Set while the setup dialog is open (the Config button's modal wait).
-    TSetup* Setup = nullptr;
+    SetupDialog* Setup = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

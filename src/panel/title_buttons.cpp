@@ -1,31 +1,31 @@
 // The five buttons in the panel's title strip.
 #include "link/framing.h"
 #include "panel/main_window.h"
-#include "settings/setup_dialog.h"
+#include "panel/setup_dialog.h"
 
-void TMain::SpeedButton1Click() {
+void MainWindow::SpeedButton1Click() {
     close();
 }
 
-void TMain::SpeedButton2Click() {
+void MainWindow::SpeedButton2Click() {
     link.ClosePort();
-    Setup = new TSetup(savedSettings, activeSettings, portOpen, [this] { link.ClosePort(); }, this);
+    Setup = new SetupDialog(savedSettings, activeSettings, portOpen, [this] { link.ClosePort(); }, this);
     Setup->exec();  // the timers, and so the link, go on meanwhile
     Setup = nullptr;  // it frees itself when closed
     link.OpenPort();
 }
 
-void TMain::SpeedButton3Click() {
+void MainWindow::SpeedButton3Click() {
     link.QueueCommand(std::string(Command::SwitchToEnglish));
     link.state.chineseUi = 0;
 }
 
-void TMain::SpeedButton4Click() {
+void MainWindow::SpeedButton4Click() {
     link.QueueCommand(std::string(Command::SwitchToChinese));
     link.state.chineseUi = 1;
 }
 
-void TMain::SpeedButton5Click() {
+void MainWindow::SpeedButton5Click() {
     link.QueueCommand(std::string(Command::Set9600));
     savedSettings = {1, 9600, 0, 8, 1, savedSettings.keySound};
     link.OpenPort();

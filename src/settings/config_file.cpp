@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "settings/config_write.h"
+#include "platform/replace_file.h"
 
 namespace {
 

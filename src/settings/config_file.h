@@ -4,10 +4,6 @@
 
 #include "settings/settings_record.h"
 
-// The texts of the message box the main window shows when SaveConfig fails.
-inline constexpr const char* kSaveFailedText = "Open file failed, can not save this data.        ";
-inline constexpr const char* kErrorCaption = "Vantiro Error";
-
 // "Vantiro.cfg" inside appDir.
 std::string ConfigPath(const std::string& appDir);
 

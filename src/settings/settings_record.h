@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "link/line_settings.h"
+
 // The persisted settings: six 32-bit unsigned fields, stored in this order,
 // little-endian, as the 24 bytes of the configuration file.
 struct SettingsRecord {
@@ -14,24 +16,4 @@ struct SettingsRecord {
     friend bool operator==(const SettingsRecord&, const SettingsRecord&) = default;
 };
 
-// The five line values applied to the port (activeSettings): no key sound.
-struct LineSettings {
-    uint32_t port = 0;
-    uint32_t baud = 0;
-    uint32_t parity = 0;
-    uint32_t byteSize = 0;
-    uint32_t stopBits = 0;
-    friend bool operator==(const LineSettings&, const LineSettings&) = default;
-};
-
 inline constexpr SettingsRecord kDefaultSettings{1, 9600, 0, 8, 2, 0};
-
-// The eleven rates the program offers and applies.
-inline constexpr uint32_t kTableBauds[] = {300, 600, 1200, 2400, 4800, 9600,
-                                          14400, 19200, 38400, 57600, 115200};
-
-constexpr bool IsTableBaud(uint32_t baud) {
-    for (uint32_t rate : kTableBauds)
-        if (rate == baud) return true;
-    return false;
-}

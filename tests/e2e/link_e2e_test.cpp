@@ -8,7 +8,7 @@
 
 #include "link/device_link.h"
 #include "link/framing.h"
-#include "link/yb_comm_device.h"
+#include "serial/serial_comm_device.h"
 #include "sim_process.h"
 
 namespace {
@@ -29,7 +29,7 @@ TEST(LinkOverASimulator, SearchesGreetsPollsSendsKeysAndFallsBack) {
     SimProcess sim(dir.filePath("sim.log"), {"--baud", "2400", "--link", dir.filePath("COM1")});
     ASSERT_FALSE(sim.device().isEmpty());
 
-    TYbCommDevice device(dir.path().toStdString());
+    SerialCommDevice device(dir.path().toStdString());
     RecordingDisplay display;
     LineSettings activeSettings{1, 9600, 0, 8, 2};
     int32_t portOpen = 0;

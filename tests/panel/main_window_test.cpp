@@ -11,9 +11,9 @@
 #include "fake_comm_device.h"
 #include "link/framing.h"
 #include "panel/main_window.h"
-#include "settings/app_dir.h"
+#include "platform/executable_dir.h"
 #include "settings/config_file.h"
-#include "settings/setup_dialog.h"
+#include "panel/setup_dialog.h"
 
 namespace {
 
@@ -27,11 +27,11 @@ public:
     int closeCount = 0;
 };
 
-class MainWindow : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QFile::remove(ConfigFile());
-        window = std::make_unique<TMain>(device);
+        window = std::make_unique<MainWindow>(device);
         window->MessageBeep = [this] { ++beeps; };
     }
     void TearDown() override {
@@ -46,7 +46,7 @@ protected:
     // Whether key k shows image i of the list: its pixels, and its pure-red
     // corners see-through.
     bool KeyShows(int k, int i) const { return KeyShowsImage(*window, k, i); }
-    static bool KeyShowsImage(const TMain& main, int k, int i) {
+    static bool KeyShowsImage(const MainWindow& main, int k, int i) {
         const QImage shown = main.keyImages[k]->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
         const QImage& source = main.ImageList[i];
         if (shown.size() != source.size()) return false;
@@ -60,11 +60,11 @@ protected:
     }
 
     CountingDevice device;
-    std::unique_ptr<TMain> window;
+    std::unique_ptr<MainWindow> window;
     int beeps = 0;
 };
 
-TEST_F(MainWindow, IsCreatedHiddenWithItsShapeAndNothingOpened) {
+TEST_F(MainWindowTest, IsCreatedHiddenWithItsShapeAndNothingOpened) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->size(), QSize(424, 506));
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
@@ -81,7 +81,7 @@ TEST_F(MainWindow, IsCreatedHiddenWithItsShapeAndNothingOpened) {
     EXPECT_EQ(window->Timer1.timerType(), Qt::PreciseTimer);
 }
 
-TEST_F(MainWindow, ControlsSitWhereThePanelHasThem) {
+TEST_F(MainWindowTest, ControlsSitWhereThePanelHasThem) {
     EXPECT_EQ(window->Panel1->geometry(), QRect(68, 124, 290, 63));
     EXPECT_EQ(window->Label_1->geometry(), QRect(4, 6, 286, 27));
     EXPECT_EQ(window->Label_2->geometry(), QRect(4, 35, 286, 27));
@@ -105,7 +105,7 @@ TEST_F(MainWindow, ControlsSitWhereThePanelHasThem) {
     }
 }
 
-TEST_F(MainWindow, ShowingLoadsTheSettingsOpensThePortAndDrawsKeysReleased) {
+TEST_F(MainWindowTest, ShowingLoadsTheSettingsOpensThePortAndDrawsKeysReleased) {
     WriteConfig({3, 19200, 0, 8, 2, 1});
     window->show();
     EXPECT_EQ(window->appDir, ExecutableDir());
@@ -120,7 +120,7 @@ TEST_F(MainWindow, ShowingLoadsTheSettingsOpensThePortAndDrawsKeysReleased) {
     EXPECT_EQ(device.openCount, 1);
 }
 
-TEST_F(MainWindow, APortThatCannotOpenShowsItsErrorAtOnce) {
+TEST_F(MainWindowTest, APortThatCannotOpenShowsItsErrorAtOnce) {
     device.failOpen = true;
     window->link.state.chineseUi = 0;
     window->show();
@@ -134,7 +134,7 @@ struct KeyCase {
     const char* command;
 };
 
-class Keys : public MainWindow, public ::testing::WithParamInterface<KeyCase> {};
+class Keys : public MainWindowTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(Keys, QueueTheirCommandAndShowPressedThenReleased) {
     window->show();
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{12, "BEEP&M=&LCD"}, KeyCase{13, "BEEP&M;&LCD"}, KeyCase{14, "BEEP&M<&LCD"},
                       KeyCase{15, "BEEP&M>&LCD"}));
 
-TEST_F(MainWindow, KeysSitOnTheirGrid) {
+TEST_F(MainWindowTest, KeysSitOnTheirGrid) {
     const int columns[] = {60, 140, 220, 300}, rows[] = {232, 288, 344, 400};
     const int layout[4][4] = {{7, 8, 9, 14}, {4, 5, 6, 15}, {1, 2, 3, 11}, {0, 10, 13, 12}};
     for (int r = 0; r < 4; ++r)
@@ -167,7 +167,7 @@ TEST_F(MainWindow, KeysSitOnTheirGrid) {
             EXPECT_EQ(window->keyImages[layout[r][c]]->geometry(), QRect(columns[c], rows[r], 65, 45));
 }
 
-TEST_F(MainWindow, TheKeyClickSoundsOnlyForKeySoundOne) {
+TEST_F(MainWindowTest, TheKeyClickSoundsOnlyForKeySoundOne) {
     window->show();
     for (uint32_t keySound : {0u, 1u, 2u, 0xFFFFFFFFu}) {
         beeps = 0;
@@ -178,7 +178,7 @@ TEST_F(MainWindow, TheKeyClickSoundsOnlyForKeySoundOne) {
     }
 }
 
-TEST_F(MainWindow, TheBackgroundDragsTheWindowWithAnyButton) {
+TEST_F(MainWindowTest, TheBackgroundDragsTheWindowWithAnyButton) {
     window->show();
     const QPoint start = window->pos();
     window->ImageMouseMove(50, 50);  // no press: nothing moves
@@ -192,7 +192,7 @@ TEST_F(MainWindow, TheBackgroundDragsTheWindowWithAnyButton) {
     EXPECT_EQ(window->pos(), start + QPoint(20, 15));
 }
 
-TEST_F(MainWindow, LanguageButtonsQueueAndSwitchTheTexts) {
+TEST_F(MainWindowTest, LanguageButtonsQueueAndSwitchTheTexts) {
     window->show();
     window->SpeedButton3->click();
     window->SpeedButton4->click();
@@ -203,7 +203,7 @@ TEST_F(MainWindow, LanguageButtonsQueueAndSwitchTheTexts) {
     EXPECT_EQ(window->link.state.chineseUi, 0);
 }
 
-TEST_F(MainWindow, Set9600QueuesStoresAndReopensWithTheActiveSettings) {
+TEST_F(MainWindowTest, Set9600QueuesStoresAndReopensWithTheActiveSettings) {
     WriteConfig({3, 2400, 2, 7, 2, 1});
     window->show();
     const int opens = device.openCount;
@@ -220,12 +220,12 @@ TEST_F(MainWindow, Set9600QueuesStoresAndReopensWithTheActiveSettings) {
               "01 00 00 00 80 25 00 00 00 00 00 00 08 00 00 00 01 00 00 00 01 00 00 00");
 }
 
-TEST_F(MainWindow, ClosingSavesAlwaysAndClosesOnlyAnOpenPort) {
+TEST_F(MainWindowTest, ClosingSavesAlwaysAndClosesOnlyAnOpenPort) {
     for (bool fail : {false, true}) {
         QFile::remove(ConfigFile());
         CountingDevice other;
         other.failOpen = fail;
-        TMain main(other);
+        MainWindow main(other);
         main.show();
         const int closes = other.closeCount;
         main.SpeedButton1->click();
@@ -236,7 +236,7 @@ TEST_F(MainWindow, ClosingSavesAlwaysAndClosesOnlyAnOpenPort) {
     }
 }
 
-TEST_F(MainWindow, ConfigClosesThePortRunsTheDialogAndReopensInEveryCase) {
+TEST_F(MainWindowTest, ConfigClosesThePortRunsTheDialogAndReopensInEveryCase) {
     WriteConfig({1, 9600, 0, 8, 2, 0});
     window->show();
     int ticks = 0;

@@ -1,40 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <QLocale>
-
 #include <QMessageBox>
 #include <QTimer>
 
-#include "app/refusal_message.h"
-#include "app/system_language.h"
-#include "app/vantiro_application.h"
+#include "panel/error_box.h"
+#include "panel/error_texts.h"
+#include "panel/guarded_application.h"
 #include "panel/lcd_row.h"
 
 namespace {
-
-struct LanguageCase {
-    const char* locale;
-    bool chinese;
-};
-
-class LanguageChoice : public ::testing::TestWithParam<LanguageCase> {};
-
-TEST_P(LanguageChoice, IsChineseOnlyForChineseChina) {
-    const QByteArray name = LanguageName(QLocale(QLatin1String(GetParam().locale)));
-    EXPECT_EQ(name == QByteArray("\xD6\xD0\xCE\xC4(\xD6\xD0\xB9\xFA)"), GetParam().chinese) << name.toHex().constData();
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, LanguageChoice,
-                         ::testing::Values(LanguageCase{"zh_CN", true}, LanguageCase{"zh_TW", false},
-                                           LanguageCase{"zh_SG", false}, LanguageCase{"zh_HK", false},
-                                           LanguageCase{"en_US", false}, LanguageCase{"de_DE", false},
-                                           LanguageCase{"C", false}));
 
 TEST(ExceptionReport, AddsAFullStopOnlyAfterCharactersSortingAfterIt) {
     EXPECT_EQ(ReportText("Out of memory"), "Out of memory.");
     EXPECT_EQ(ReportText("Done."), "Done.");
     EXPECT_EQ(ReportText("Why!"), "Why!");  // '!' sorts before '.'
     EXPECT_EQ(ReportText(""), "");
+}
+
+TEST(ErrorTexts, SaveFailureTextKeepsItsTrailingSpaces) {
+    EXPECT_EQ(std::string(kSaveFailedText),
+              std::string("Open file failed, can not save this data.") + std::string(8, ' '));
+    EXPECT_STREQ(kErrorCaption, "Vantiro Error");
 }
 
 TEST(RefusalMessage, ReadsAsWrittenInEitherLanguage) {
@@ -54,8 +40,8 @@ public:
 };
 
 TEST(ExceptionReport, AnEscapingExceptionIsReportedAndTheLoopGoesOn) {
-    auto* app = static_cast<VantiroApplication*>(QCoreApplication::instance());
-    ASSERT_NE(dynamic_cast<VantiroApplication*>(app), nullptr);
+    auto* app = static_cast<GuardedApplication*>(QCoreApplication::instance());
+    ASSERT_NE(dynamic_cast<GuardedApplication*>(app), nullptr);
     QString caption, text;
     QTimer::singleShot(100, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {

@@ -12,7 +12,7 @@
 namespace {
 
 // What SetActive(true) answers: the refusal's reason, or "open".
-std::string OpeningOf(TYbCommDevice& device) {
+std::string OpeningOf(SerialCommDevice& device) {
     try {
         device.SetActive(true);
     } catch (const EComm32Error& error) {
@@ -38,11 +38,11 @@ protected:
 TEST_P(LinkOnARefusedPortTest, OpenPortShowsThePortErrorAndLogsTheReason) {
     const Refusal& refusal = GetParam();
     missing.Link(3, missing.Path() + "/no-such-device");
-    TYbCommDevice holder(peer.PortDirPath());
+    SerialCommDevice holder(peer.PortDirPath());
     holder.SetPortNo(3);
     if (refusal.held) holder.SetActive(true);
 
-    TYbCommDevice device(refusal.held ? peer.PortDirPath() : missing.Path());
+    SerialCommDevice device(refusal.held ? peer.PortDirPath() : missing.Path());
     FakeDisplay display;
     LineSettings activeSettings{3, 9600, 0, 8, 2};
     int32_t portOpen = 1;
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PtyPortTest, ASecondOpenerIsRefusedUntilTheFirstCloses) {
     device.SetActive(true);
-    TYbCommDevice other(peer.PortDirPath());
+    SerialCommDevice other(peer.PortDirPath());
     other.SetPortNo(3);
     EXPECT_EQ(OpeningOf(other), "Device or resource busy");
     EXPECT_FALSE(other.Active());
@@ -81,7 +81,7 @@ TEST_F(PtyPortTest, ASecondOpenerIsRefusedUntilTheFirstCloses) {
 TEST_F(PtyPortTest, TwoNamesOfOneDeviceShareItsLock) {
     peer.LinkAlso(4);
     device.SetActive(true);
-    TYbCommDevice other(peer.PortDirPath());
+    SerialCommDevice other(peer.PortDirPath());
     other.SetPortNo(4);
     EXPECT_EQ(OpeningOf(other), "Device or resource busy");
 }

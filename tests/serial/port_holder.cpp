@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "link/yb_comm_device.h"
+#include "serial/serial_comm_device.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: port_holder <port directory> <port number>\n");
         return 2;
     }
-    TYbCommDevice device(argv[1]);
+    SerialCommDevice device(argv[1]);
     device.SetPortNo(std::atoi(argv[2]));
     try {
         device.SetActive(true);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "link/yb_comm_device.h"
+#include "serial/serial_comm_device.h"
 #include "pty_peer.h"
 
 // The component on port COM3, which is a pseudo-terminal whose other end the
@@ -13,7 +13,7 @@
 class PtyPortTest : public ::testing::Test {
 protected:
     PtyPeer peer;
-    TYbCommDevice device{peer.PortDirPath()};
+    SerialCommDevice device{peer.PortDirPath()};
 
     void SetUp() override { device.SetPortNo(3); }
 

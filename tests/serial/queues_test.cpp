@@ -111,14 +111,14 @@ TEST_F(PtyPortTest, AQueueTheSystemRefusedGoesOutWhenTheLineTakesBytesAgain) {
 TEST_F(PtyPortTest, SettingALineValueWhileOpenClosesThePort) {
     const struct {
         const char* name;
-        std::function<void(TYbCommDevice&)> set;
+        std::function<void(SerialCommDevice&)> set;
     } setters[] = {
-        {"PortNo", [](TYbCommDevice& d) { d.SetPortNo(3); }},
-        {"Baud", [](TYbCommDevice& d) { d.SetBaud(br9600); }},
-        {"Parity", [](TYbCommDevice& d) { d.SetParity(ptNoParity); }},
-        {"ByteSize", [](TYbCommDevice& d) { d.SetByteSize(8); }},
-        {"StopBits", [](TYbCommDevice& d) { d.SetStopBits(sbTwoStopBit); }},
-        {"FlowControl", [](TYbCommDevice& d) { d.SetFlowControl(fcNone); }},
+        {"PortNo", [](SerialCommDevice& d) { d.SetPortNo(3); }},
+        {"Baud", [](SerialCommDevice& d) { d.SetBaud(br9600); }},
+        {"Parity", [](SerialCommDevice& d) { d.SetParity(ptNoParity); }},
+        {"ByteSize", [](SerialCommDevice& d) { d.SetByteSize(8); }},
+        {"StopBits", [](SerialCommDevice& d) { d.SetStopBits(sbTwoStopBit); }},
+        {"FlowControl", [](SerialCommDevice& d) { d.SetFlowControl(fcNone); }},
     };
     for (const auto& setter : setters) {
         SCOPED_TRACE(setter.name);

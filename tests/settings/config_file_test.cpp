@@ -83,12 +83,6 @@ TEST(ConfigPath, JoinsTheNameToTheDirectory) {
     EXPECT_EQ(ConfigPath("/"), "/Vantiro.cfg");
 }
 
-TEST(ConfigPath, SaveFailureTextKeepsItsTrailingSpaces) {
-    EXPECT_EQ(std::string(kSaveFailedText),
-              std::string("Open file failed, can not save this data.") + std::string(8, ' '));
-    EXPECT_STREQ(kErrorCaption, "Vantiro Error");
-}
-
 // ---------------------------------------------------------------------------
 // Loading: what the file holds, what the record held before, and what the
 // two copies hold afterwards (before the port is opened). Saving the loaded

@@ -10,9 +10,9 @@
 
 #include "link/comm_device.h"
 
-// What TYbCommDevice does with the device itself, beside QSerialPort: one
+// What SerialCommDevice does with the device itself, beside QSerialPort: one
 // implementation per platform.
-namespace yb_native {
+namespace serial_native {
 
 // What QSerialPort::handle() gives: a descriptor on POSIX, a HANDLE on Windows.
 using DeviceHandle = decltype(std::declval<const QSerialPort&>().handle());
@@ -37,4 +37,4 @@ bool TakeWaiting(DeviceHandle device,
 // at the moment, -1 when it has gone.
 long PutSome(DeviceHandle device, const uint8_t* data, size_t length);
 
-}  // namespace yb_native
+}  // namespace serial_native

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "link/yb_comm_device_native.h"
+#include "serial/serial_native.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ tcflag_t ParityFlags(TParity parity) {
 
 }  // namespace
 
-namespace yb_native {
+namespace serial_native {
 
 std::string DeviceBehind(const std::string& path) {
     char* resolved = realpath(path.c_str(), nullptr);
@@ -106,4 +106,4 @@ long PutSome(int fd, const uint8_t* data, size_t length) {
     }
 }
 
-}  // namespace yb_native
+}  // namespace serial_native

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <random>
 
-#include "settings/config_write.h"
+#include "platform/replace_file.h"
 
 namespace {
 

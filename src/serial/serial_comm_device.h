@@ -23,17 +23,17 @@
 // RTS on. A pseudo-terminal forces 8 data bits and no parity; that is
 // accepted there, while a real port that does not take the asked format
 // refuses the opening.
-class TYbCommDevice : public CommDevice {
+class SerialCommDevice : public CommDevice {
 public:
     static constexpr size_t kQueueLimit = 255;
 
     // Port n is the device PortDevicePath gives for the executable's directory.
-    TYbCommDevice();
+    SerialCommDevice();
     // ... or for portDir, where a "COMn" entry beside it wins.
-    explicit TYbCommDevice(std::string portDir);
-    TYbCommDevice(const TYbCommDevice&) = delete;
-    TYbCommDevice& operator=(const TYbCommDevice&) = delete;
-    ~TYbCommDevice() override;
+    explicit SerialCommDevice(std::string portDir);
+    SerialCommDevice(const SerialCommDevice&) = delete;
+    SerialCommDevice& operator=(const SerialCommDevice&) = delete;
+    ~SerialCommDevice() override;
 
     void SetActive(bool active) override;
     bool Active() const override;

@@ -1,4 +1,4 @@
-#include "link/yb_comm_device.h"
+#include "serial/serial_comm_device.h"
 
 #include <QString>
 
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <utility>
 
-#include "link/port_path.h"
-#include "link/yb_comm_device_native.h"
-#include "settings/app_dir.h"
+#include "platform/port_path.h"
+#include "serial/serial_native.h"
+#include "platform/executable_dir.h"
 
 namespace {
 
@@ -37,19 +37,19 @@ void SilenceQtReader(QSerialPort& port) {
 
 }  // namespace
 
-TYbCommDevice::TYbCommDevice() : TYbCommDevice(ExecutableDir()) {}
+SerialCommDevice::SerialCommDevice() : SerialCommDevice(ExecutableDir()) {}
 
-TYbCommDevice::TYbCommDevice(std::string portDir) : portDir_(std::move(portDir)) {
+SerialCommDevice::SerialCommDevice(std::string portDir) : portDir_(std::move(portDir)) {
     QObject::connect(&writable_, &QSocketNotifier::activated, &writable_, [this] {
         if (port_.isOpen()) SendQueued();
     });
 }
 
-TYbCommDevice::~TYbCommDevice() {
+SerialCommDevice::~SerialCommDevice() {
     writable_.setEnabled(false);
 }
 
-void TYbCommDevice::SetActive(bool active) {
+void SerialCommDevice::SetActive(bool active) {
     if (!active) {
         Close();
     } else if (!port_.isOpen()) {
@@ -57,12 +57,12 @@ void TYbCommDevice::SetActive(bool active) {
     }
 }
 
-bool TYbCommDevice::Active() const {
+bool SerialCommDevice::Active() const {
     return port_.isOpen();
 }
 
-void TYbCommDevice::Open() {
-    const std::string device = yb_native::DeviceBehind(PortDevicePath(portNo_, portDir_));
+void SerialCommDevice::Open() {
+    const std::string device = serial_native::DeviceBehind(PortDevicePath(portNo_, portDir_));
     port_.setPortName(QString::fromLocal8Bit(device.c_str()));
     port_.setBaudRate(BaudRateValue(baud_));
     // Data bits and parity follow the opening: a pseudo-terminal keeps 8N
@@ -80,17 +80,17 @@ void TYbCommDevice::Open() {
     // these; their line works all the same.
     port_.setDataTerminalReady(true);
     port_.setRequestToSend(true);
-    if (const int refusal = yb_native::ApplyCharacterFormat(port_.handle(), byteSize_, parity_)) {
+    if (const int refusal = serial_native::ApplyCharacterFormat(port_.handle(), byteSize_, parity_)) {
         port_.close();
         throw EComm32Error(std::strerror(refusal));
     }
     // A closed port hears nothing: bytes from before the opening (or sent in
     // the old format) are not the instrument's answer to anything.
-    yb_native::DiscardInput(port_.handle());
+    serial_native::DiscardInput(port_.handle());
     writable_.setSocket(port_.handle());
 }
 
-void TYbCommDevice::Close() {
+void SerialCommDevice::Close() {
     if (!port_.isOpen()) return;
     TakeArrivedBytes();
     if (!port_.isOpen()) return;
@@ -100,13 +100,13 @@ void TYbCommDevice::Close() {
 
 // The device went away under an open port: close what is left of it. The
 // queues stay; the link's time-outs notice the silence.
-void TYbCommDevice::DropVanishedDevice() {
+void SerialCommDevice::DropVanishedDevice() {
     writable_.setEnabled(false);
     port_.close();
 }
 
-void TYbCommDevice::TakeArrivedBytes() {
-    const bool present = yb_native::TakeWaiting(
+void SerialCommDevice::TakeArrivedBytes() {
+    const bool present = serial_native::TakeWaiting(
         port_.handle(), [this](const uint8_t* data, size_t length) {
             // What finds the queue full is lost, as if it had arrived then.
             const size_t room = kQueueLimit - received_.size();
@@ -115,9 +115,9 @@ void TYbCommDevice::TakeArrivedBytes() {
     if (!present) DropVanishedDevice();
 }
 
-void TYbCommDevice::SendQueued() {
+void SerialCommDevice::SendQueued() {
     if (!unsent_.empty()) {
-        const long sent = yb_native::PutSome(port_.handle(), unsent_.data(), unsent_.size());
+        const long sent = serial_native::PutSome(port_.handle(), unsent_.data(), unsent_.size());
         if (sent < 0) {
             DropVanishedDevice();
             return;
@@ -127,44 +127,44 @@ void TYbCommDevice::SendQueued() {
     writable_.setEnabled(!unsent_.empty());
 }
 
-void TYbCommDevice::SetPortNo(int portNo) {
+void SerialCommDevice::SetPortNo(int portNo) {
     Close();
     portNo_ = portNo;
 }
 
-int TYbCommDevice::PortNo() const {
+int SerialCommDevice::PortNo() const {
     return portNo_;
 }
 
-void TYbCommDevice::SetBaud(TBaudRate baud) {
+void SerialCommDevice::SetBaud(TBaudRate baud) {
     Close();
     baud_ = baud;
 }
 
-void TYbCommDevice::SetParity(TParity parity) {
+void SerialCommDevice::SetParity(TParity parity) {
     Close();
     parity_ = parity;
 }
 
-void TYbCommDevice::SetByteSize(int byteSize) {
+void SerialCommDevice::SetByteSize(int byteSize) {
     Close();
     byteSize_ = byteSize;
 }
 
 // The line always runs with two stop bits and no flow control; setting either
 // still closes the port, as every line setting does.
-void TYbCommDevice::SetStopBits(TStopBits) {
+void SerialCommDevice::SetStopBits(TStopBits) {
     Close();
 }
 
-void TYbCommDevice::SetFlowControl(TFlowControl) {
+void SerialCommDevice::SetFlowControl(TFlowControl) {
     Close();
 }
 
 // No modem: there is nothing to answer.
-void TYbCommDevice::SetAutoAnswer(int) {}
+void SerialCommDevice::SetAutoAnswer(int) {}
 
-int TYbCommDevice::Read(uint8_t* buffer, int max) {
+int SerialCommDevice::Read(uint8_t* buffer, int max) {
     if (max <= 0) return 0;
     if (port_.isOpen()) TakeArrivedBytes();
     const size_t count = std::min(received_.size(), static_cast<size_t>(max));
@@ -173,7 +173,7 @@ int TYbCommDevice::Read(uint8_t* buffer, int max) {
     return static_cast<int>(count);
 }
 
-int TYbCommDevice::Write(const uint8_t* data, int length) {
+int SerialCommDevice::Write(const uint8_t* data, int length) {
     const size_t accepted =
         std::min(static_cast<size_t>(std::max(length, 0)), kQueueLimit - unsent_.size());
     unsent_.insert(unsent_.end(), data, data + accepted);

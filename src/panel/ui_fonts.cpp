@@ -1,4 +1,4 @@
-#include "settings/ui_fonts.h"
+#include "panel/ui_fonts.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "settings/app_dir.h"
+#include "platform/executable_dir.h"
 
 std::string DirectoryOf(const std::string& path) {
     const size_t last = path.find_last_of("/\\");

@@ -1,4 +1,4 @@
-#include "app/vantiro_application.h"
+#include "panel/guarded_application.h"
 
 #include <QMessageBox>
 
@@ -13,7 +13,7 @@ void ReportException(const QString& message) {
     box.exec();
 }
 
-bool VantiroApplication::notify(QObject* receiver, QEvent* event) {
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {

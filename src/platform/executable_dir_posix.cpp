@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "settings/app_dir.h"
+#include "platform/executable_dir.h"
 
 std::string ExecutableDir() {
     char path[PATH_MAX];

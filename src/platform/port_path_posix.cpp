@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 
-#include "link/port_path.h"
-#include "settings/app_dir.h"
+#include "platform/port_path.h"
+#include "platform/executable_dir.h"
 
 std::string PortDevicePath(int portNo, const std::string& executableDir) {
     const std::string beside = executableDir + "/COM" + std::to_string(portNo);

@@ -12,8 +12,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "settings/app_dir.h"
-#include "settings/setup_dialog.h"
+#include "platform/executable_dir.h"
+#include "panel/setup_dialog.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ struct Shown {
     bool keySound;
 };
 
-void ExpectShows(const TSetup& dialog, const Shown& shown) {
+void ExpectShows(const SetupDialog& dialog, const Shown& shown) {
     EXPECT_EQ(dialog.ComboBox1->currentText(), shown.port);
     EXPECT_EQ(dialog.ComboBox2->currentText(), shown.baud);
     EXPECT_EQ(dialog.ComboBox5->currentText(), shown.dataBits);
@@ -37,15 +37,15 @@ void ExpectShows(const TSetup& dialog, const Shown& shown) {
 }
 
 void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
-void Ok(TSetup& d) { Click(d.BitBtn3); }
-void Cancel(TSetup& d) { Click(d.BitBtn2); }
+void Ok(SetupDialog& d) { Click(d.BitBtn3); }
+void Cancel(SetupDialog& d) { Click(d.BitBtn2); }
 void Pick(QComboBox* list, const char* entry) {
     const int index = list->findText(entry);
     ASSERT_GE(index, 0) << entry;
     list->setCurrentIndex(index);
 }
 // Choices the user makes and then takes back or confirms.
-void ChooseOtherValues(TSetup& d) {
+void ChooseOtherValues(SetupDialog& d) {
     Pick(d.ComboBox1, "COM 6");
     Pick(d.ComboBox2, "300 Bps");
     Pick(d.ComboBox5, "5");
@@ -54,10 +54,10 @@ void ChooseOtherValues(TSetup& d) {
 }
 
 // The main window's copies, as the dialog edits them.
-class SetupDialog : public ::testing::Test {
+class SetupDialogTest : public ::testing::Test {
 protected:
-    TSetup* Make(QWidget* parent = nullptr) {
-        return new TSetup(saved, active, portOpen, [this] { ++closePortCalls; }, parent);
+    SetupDialog* Make(QWidget* parent = nullptr) {
+        return new SetupDialog(saved, active, portOpen, [this] { ++closePortCalls; }, parent);
     }
     static void DeleteClosedDialogs() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -77,7 +77,7 @@ struct DialogCase {
     LineSettings active;
     int32_t portOpen;
     Shown shown;
-    std::function<void(TSetup&)> act;  // ends by closing the dialog
+    std::function<void(SetupDialog&)> act;  // ends by closing the dialog
     SettingsRecord savedAfter;
     LineSettings activeAfter;
     int closePortCalls;
@@ -85,7 +85,7 @@ struct DialogCase {
 
 void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
 
-class DialogSession : public SetupDialog, public ::testing::WithParamInterface<DialogCase> {};
+class DialogSession : public SetupDialogTest, public ::testing::WithParamInterface<DialogCase> {};
 
 TEST_P(DialogSession, CorrectsShowsAndTakesOver) {
     const DialogCase& c = GetParam();
@@ -93,7 +93,7 @@ TEST_P(DialogSession, CorrectsShowsAndTakesOver) {
     active = c.active;
     portOpen = c.portOpen;
 
-    QPointer<TSetup> dialog = Make();
+    QPointer<SetupDialog> dialog = Make();
     dialog->show();
     ExpectShows(*dialog, c.shown);
     c.act(*dialog);
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {1, 9600, 0, 8, 2, 1}, {1, 9600, 0, 8, 2}, 1},
         DialogCase{"UntickedKeySoundOkStores0", {1, 9600, 0, 8, 2, 1}, {1, 9600, 0, 8, 2}, 1,
                    {"COM 1", "9600 Bps", "8", "None", "2 Bit", true},
-                   [](TSetup& d) {
+                   [](SetupDialog& d) {
                        Click(d.CheckBox1);
                        Ok(d);
                    },
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {1, 9600, 0, 8, 2, 0}, {1, 9600, 0, 8, 2}, 0},
         DialogCase{"PickingOneStopBitSnapsBack", {1, 9600, 0, 8, 2, 0}, {1, 9600, 0, 8, 2}, 1,
                    {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
-                   [](TSetup& d) {
+                   [](SetupDialog& d) {
                        d.ComboBox4->setFocus();
                        QTest::keyClick(d.ComboBox4, Qt::Key_Up);
                        EXPECT_EQ(d.ComboBox4->currentText(), "2 Bit");
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {1, 9600, 0, 8, 2, 0}, {1, 9600, 0, 8, 2}, 1},
         DialogCase{"DefaultThenCancelKeepsPortAndKeySound", {3, 19200, 2, 7, 2, 1},
                    {3, 38400, 1, 7, 2}, 1, {"COM 3", "19200 Bps", "7", "EVEN", "2 Bit", true},
-                   [](TSetup& d) {
+                   [](SetupDialog& d) {
                        ChooseOtherValues(d);
                        Click(d.BitBtn1);
                        EXPECT_TRUE(d.isVisible()) << "Default leaves the dialog open";
@@ -168,14 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {3, 9600, 0, 8, 2, 1}, {3, 38400, 1, 7, 2}, 0},
         DialogCase{"CloseBoxTakesNothingOver", {2, 4800, 1, 7, 2, 0}, {2, 4800, 1, 7, 2}, 1,
                    {"COM 2", "4800 Bps", "7", "ODD", "2 Bit", false},
-                   [](TSetup& d) {
+                   [](SetupDialog& d) {
                        ChooseOtherValues(d);
                        d.close();
                    },
                    {2, 4800, 1, 7, 2, 0}, {2, 4800, 1, 7, 2}, 0},
         DialogCase{"OkWithCom5And19200ClosesTheOpenPort", {1, 9600, 0, 8, 2, 0},
                    {1, 9600, 0, 8, 2}, 1, {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
-                   [](TSetup& d) {
+                   [](SetupDialog& d) {
                        Pick(d.ComboBox1, "COM 5");
                        Pick(d.ComboBox2, "19200 Bps");
                        Ok(d);
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {5, 19200, 0, 8, 2, 0}, {5, 9600, 0, 8, 2}, 1},
         DialogCase{"OkWithCom5And19200LeavesAClosedPortAlone", {1, 9600, 0, 8, 2, 0},
                    {1, 9600, 0, 8, 2}, 0, {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
-                   [](TSetup& d) {
+                   [](SetupDialog& d) {
                        Pick(d.ComboBox1, "COM 5");
                        Pick(d.ComboBox2, "19200 Bps");
                        Ok(d);
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {5, 19200, 0, 8, 2, 0}, {5, 9600, 0, 8, 2}, 0},
         DialogCase{"OkTakesEveryChoiceOver", {2, 4800, 1, 7, 2, 0}, {2, 4800, 1, 7, 2}, 1,
                    {"COM 2", "4800 Bps", "7", "ODD", "2 Bit", false},
-                   [](TSetup& d) {
+                   [](SetupDialog& d) {
                        ChooseOtherValues(d);
                        Ok(d);
                    },
@@ -200,29 +200,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every entry stands for its value both ways: shown for the stored value, and
 // stored again by "&OK".
-TEST_F(SetupDialog, EveryEntryRoundTrips) {
+TEST_F(SetupDialogTest, EveryEntryRoundTrips) {
     struct Entry {
         uint32_t SettingsRecord::*field;
         uint32_t value;
-        QComboBox* TSetup::*list;
+        QComboBox* SetupDialog::*list;
         QString text;
     };
     std::vector<Entry> entries;
     for (uint32_t rate : kTableBauds)
-        entries.push_back({&SettingsRecord::baud, rate, &TSetup::ComboBox2,
+        entries.push_back({&SettingsRecord::baud, rate, &SetupDialog::ComboBox2,
                            QString("%1 Bps").arg(rate)});
     for (uint32_t bits = 5; bits <= 8; ++bits)
-        entries.push_back({&SettingsRecord::byteSize, bits, &TSetup::ComboBox5,
+        entries.push_back({&SettingsRecord::byteSize, bits, &SetupDialog::ComboBox5,
                            QString::number(bits)});
     const char* parities[] = {"None", "ODD", "EVEN"};
     for (uint32_t parity = 0; parity <= 2; ++parity)
-        entries.push_back({&SettingsRecord::parity, parity, &TSetup::ComboBox3, parities[parity]});
+        entries.push_back({&SettingsRecord::parity, parity, &SetupDialog::ComboBox3, parities[parity]});
 
     for (const Entry& entry : entries) {
         SCOPED_TRACE(entry.text.toStdString());
         saved = {1, 9600, 0, 8, 2, 0};
         saved.*entry.field = entry.value;
-        QPointer<TSetup> dialog = Make();
+        QPointer<SetupDialog> dialog = Make();
         dialog->show();
         EXPECT_EQ(((*dialog).*entry.list)->currentText(), entry.text);
         saved.*entry.field = 0;
@@ -233,7 +233,7 @@ TEST_F(SetupDialog, EveryEntryRoundTrips) {
 
     for (uint32_t port = 1; port <= 8; ++port) {
         active.port = port;
-        QPointer<TSetup> dialog = Make();
+        QPointer<SetupDialog> dialog = Make();
         dialog->show();
         EXPECT_EQ(dialog->ComboBox1->currentText(), QString("COM %1").arg(port));
         active.port = 0;
@@ -244,8 +244,8 @@ TEST_F(SetupDialog, EveryEntryRoundTrips) {
     }
 }
 
-TEST_F(SetupDialog, EveryShowingRereadsTheSettings) {
-    std::unique_ptr<TSetup> dialog(Make());
+TEST_F(SetupDialogTest, EveryShowingRereadsTheSettings) {
+    std::unique_ptr<SetupDialog> dialog(Make());
     dialog->show();
     dialog->hide();
     saved.baud = 57600;
@@ -256,12 +256,12 @@ TEST_F(SetupDialog, EveryShowingRereadsTheSettings) {
 
 // ---------------------------------------------------------------------------
 
-TEST_F(SetupDialog, FrameAndLayout) {
+TEST_F(SetupDialogTest, FrameAndLayout) {
     // A main window off the centre: the dialog still centres on the screen.
     QWidget mainWindow;
     mainWindow.setGeometry(10, 10, 120, 90);
     mainWindow.show();
-    std::unique_ptr<TSetup> dialog(Make(&mainWindow));
+    std::unique_ptr<SetupDialog> dialog(Make(&mainWindow));
     dialog->show();
     EXPECT_EQ(dialog->windowTitle(), "Communication Setup");
     EXPECT_EQ(dialog->size(), QSize(203, 276));
@@ -299,8 +299,8 @@ TEST_F(SetupDialog, FrameAndLayout) {
         << "centred on the screen";
 }
 
-TEST_F(SetupDialog, ColoursAndBoldTexts) {
-    std::unique_ptr<TSetup> dialog(Make());
+TEST_F(SetupDialogTest, ColoursAndBoldTexts) {
+    std::unique_ptr<SetupDialog> dialog(Make());
     const QColor navy(0, 0, 128);
     for (QWidget* w : {static_cast<QWidget*>(dialog->Label3), static_cast<QWidget*>(dialog->Label4),
                        static_cast<QWidget*>(dialog->Label6), static_cast<QWidget*>(dialog->Label7),
@@ -323,8 +323,8 @@ TEST_F(SetupDialog, ColoursAndBoldTexts) {
     EXPECT_EQ(dialog->font().pixelSize(), 11);
 }
 
-TEST_F(SetupDialog, TabOrderStartsAtOk) {
-    std::unique_ptr<TSetup> dialog(Make());
+TEST_F(SetupDialogTest, TabOrderStartsAtOk) {
+    std::unique_ptr<SetupDialog> dialog(Make());
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     EXPECT_EQ(QApplication::focusWidget(), dialog->BitBtn3);
@@ -342,11 +342,11 @@ TEST_F(SetupDialog, TabOrderStartsAtOk) {
     EXPECT_EQ(visited, expected);
 }
 
-TEST_F(SetupDialog, PortEntriesTellTheirDevice) {
+TEST_F(SetupDialogTest, PortEntriesTellTheirDevice) {
     const std::filesystem::path link = std::filesystem::path(ExecutableDir()) / "COM8";
     std::filesystem::remove(link);
     std::filesystem::create_symlink("/dev/null", link);
-    std::unique_ptr<TSetup> dialog(Make());
+    std::unique_ptr<SetupDialog> dialog(Make());
     std::filesystem::remove(link);
 
     EXPECT_EQ(dialog->ComboBox1->itemData(7, Qt::ToolTipRole).toString(),
@@ -356,13 +356,13 @@ TEST_F(SetupDialog, PortEntriesTellTheirDevice) {
 
 // Shown modally, as the Config button does it: the main window's timers go
 // on, Escape and Enter on a list do nothing, Enter on a button presses it.
-TEST_F(SetupDialog, ModalLoopKeepsTimersAndKnowsNoDefaultButton) {
+TEST_F(SetupDialogTest, ModalLoopKeepsTimersAndKnowsNoDefaultButton) {
     int ticks = 0;
     QTimer mainTimer;
     QObject::connect(&mainTimer, &QTimer::timeout, [&] { ++ticks; });
     mainTimer.start(10);
 
-    QPointer<TSetup> dialog = Make();
+    QPointer<SetupDialog> dialog = Make();
     bool openAfterEscape = false;
     bool openAfterEnterOnList = false;
     bool closedByEnterOnButton = false;

@@ -2,7 +2,7 @@
 // process ends. Only "already exists" refuses.
 #include <windows.h>
 
-#include "app/single_instance.h"
+#include "platform/single_instance.h"
 
 bool SingleInstanceGuard::Acquire(const char* name) {
     HANDLE mutex = CreateMutexA(nullptr, FALSE, name);

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/single_instance.h"
+#include "platform/single_instance.h"
 
 namespace {
 

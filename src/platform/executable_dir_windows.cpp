@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "settings/app_dir.h"
+#include "platform/executable_dir.h"
 
 std::string ExecutableDir() {
     char path[MAX_PATH];

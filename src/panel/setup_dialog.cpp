@@ -1,4 +1,4 @@
-#include "settings/setup_dialog.h"
+#include "panel/setup_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "link/port_path.h"
-#include "settings/ui_fonts.h"
+#include "platform/port_path.h"
+#include "panel/ui_fonts.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ QString PortToolTip(int port) {
 
 }  // namespace
 
-TSetup::TSetup(SettingsRecord& savedSettings, LineSettings& activeSettings,
+SetupDialog::SetupDialog(SettingsRecord& savedSettings, LineSettings& activeSettings,
                const int32_t& portOpen, std::function<void()> closePort, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -146,13 +146,13 @@ TSetup::TSetup(SettingsRecord& savedSettings, LineSettings& activeSettings,
         ComboBox1->setItemData(port - 1, PortToolTip(port), Qt::ToolTipRole);
 #endif
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TSetup::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TSetup::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TSetup::BitBtn3Click);
-    connect(ComboBox4, &QComboBox::currentIndexChanged, this, &TSetup::ComboBox4Change);
+    connect(BitBtn1, &QPushButton::clicked, this, &SetupDialog::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &SetupDialog::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &SetupDialog::BitBtn3Click);
+    connect(ComboBox4, &QComboBox::currentIndexChanged, this, &SetupDialog::ComboBox4Change);
 }
 
-void TSetup::FormShow() {
+void SetupDialog::FormShow() {
     // The port list shows the port in use, not the stored one.
     if (activeSettings.port < 1 || activeSettings.port > kPortCount) activeSettings.port = 1;
     savedSettings.port = activeSettings.port;
@@ -173,7 +173,7 @@ void TSetup::FormShow() {
     CheckBox1->setChecked(savedSettings.keySound != 0);
 }
 
-void TSetup::BitBtn1Click() {
+void SetupDialog::BitBtn1Click() {
     savedSettings.baud = 9600;
     savedSettings.parity = 0;
     savedSettings.byteSize = 8;
@@ -181,9 +181,9 @@ void TSetup::BitBtn1Click() {
     FormShow();
 }
 
-void TSetup::BitBtn2Click() { close(); }
+void SetupDialog::BitBtn2Click() { close(); }
 
-void TSetup::BitBtn3Click() {
+void SetupDialog::BitBtn3Click() {
     if (portOpen == 1 && closePort) closePort();
     const auto port = static_cast<uint32_t>(ComboBox1->currentIndex() + 1);
     activeSettings.port = port;
@@ -196,11 +196,11 @@ void TSetup::BitBtn3Click() {
     close();
 }
 
-void TSetup::ComboBox4Change() { ComboBox4->setCurrentIndex(kStopBitsTwo); }
+void SetupDialog::ComboBox4Change() { ComboBox4->setCurrentIndex(kStopBitsTwo); }
 
-void TSetup::FormClose() { setAttribute(Qt::WA_DeleteOnClose); }
+void SetupDialog::FormClose() { setAttribute(Qt::WA_DeleteOnClose); }
 
-void TSetup::showEvent(QShowEvent* event) {
+void SetupDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // A spontaneous show is the window system restoring it, not a new showing.
     if (event->spontaneous()) return;
@@ -208,12 +208,12 @@ void TSetup::showEvent(QShowEvent* event) {
     FormShow();
 }
 
-void TSetup::closeEvent(QCloseEvent* event) {
+void SetupDialog::closeEvent(QCloseEvent* event) {
     FormClose();
     QDialog::closeEvent(event);
 }
 
-void TSetup::keyPressEvent(QKeyEvent* event) {
+void SetupDialog::keyPressEvent(QKeyEvent* event) {
     // No default and no cancel button: Escape does nothing, and Enter only
     // presses the button that has the focus.
     if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Cancel)) return;
@@ -226,7 +226,7 @@ void TSetup::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TSetup::CentreOnScreen() {
+void SetupDialog::CentreOnScreen() {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     QRect frame = frameGeometry();

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "settings/config_write.h"
+#include "platform/replace_file.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <windows.h>
 
-#include "app/system_language.h"
+#include "platform/system_language.h"
 
-QByteArray SystemLanguageName() {
+std::string SystemLanguageName() {
     char name[64] = {};
     VerLanguageNameA(GetSystemDefaultLangID(), name, sizeof name);
-    return QByteArray(name);
+    return name;
 }

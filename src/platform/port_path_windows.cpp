@@ -1,4 +1,4 @@
-#include "link/port_path.h"
+#include "platform/port_path.h"
 
 std::string PortDevicePath(int portNo, const std::string&) {
     return "\\\\.\\COM" + std::to_string(portNo);

@@ -15,11 +15,11 @@ class QPushButton;
 // The "Communication Setup" dialog. It has no settings of its own: it edits
 // the main window's copies directly, shown modally by the Config button, and
 // frees itself once closed, so each showing is a fresh dialog.
-class TSetup : public QDialog {
+class SetupDialog : public QDialog {
     Q_OBJECT
 
 public:
-    TSetup(SettingsRecord& savedSettings, LineSettings& activeSettings, const int32_t& portOpen,
+    SetupDialog(SettingsRecord& savedSettings, LineSettings& activeSettings, const int32_t& portOpen,
            std::function<void()> closePort, QWidget* parent = nullptr);
 
     // Puts unusable stored values right, then shows the settings.

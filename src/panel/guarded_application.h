@@ -5,7 +5,7 @@
 
 // The application object. An exception escaping an event or timer handler is
 // reported in a message box and the event loop goes on.
-class VantiroApplication : public QApplication {
+class GuardedApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override;

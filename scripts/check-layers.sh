@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header of a layer above its own. The
+# layers under src/, lowest first, and what each may include besides itself:
+#   platform  the operating system's services (nothing of the program's)
+#   link      the protocol core (nothing of the program's)
+#   settings  link, platform
+#   serial    link, platform
+#   panel     link, settings, platform
+#   app       everything, and the artwork
+# The simulator and the artwork generator stand apart and include nothing
+# from src/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+declare -A allowed=(
+  [platform]="platform"
+  [link]="link"
+  [settings]="settings link platform"
+  [serial]="serial link platform"
+  [panel]="panel link settings platform"
+  [app]="app panel serial settings link platform"
+)
+
+status=0
+while IFS= read -r file; do
+  layer=${file#src/}
+  layer=${layer%%/*}
+  if [ -z "${allowed[$layer]+x}" ]; then
+    echo "$file: folder src/$layer is not a known layer"
+    status=1
+    continue
+  fi
+  while IFS=: read -r line target; do
+    dir=${target%%/*}
+    [ "$dir" = "$target" ] && continue  # a header beside the file, or the artwork's
+    if [[ " ${allowed[$layer]} " != *" $dir "* ]]; then
+      echo "$file:$line: $layer includes $target"
+      status=1
+    fi
+  done < <(grep -n '^#include "' "$file" | sed -E 's/^([0-9]+):#include "([^"]+)".*/\1:\2/')
+done < <(find src -name '*.h' -o -name '*.cpp' | sort)
+
+for dir in sim assets; do
+  if grep -rnE '^#include "(platform|link|settings|serial|panel|app)/' "$dir"; then
+    echo "$dir/ includes the program's headers"
+    status=1
+  fi
+done
+
+[ $status -eq 0 ] && echo "Layers: every include points down."
+exit $status

@@ -1,0 +1,5 @@
+#include "platform/system_language.h"
+
+bool IsChineseSystem() {
+    return SystemLanguageName() == "\xD6\xD0\xCE\xC4(\xD6\xD0\xB9\xFA)";  // 中文(中国)
+}

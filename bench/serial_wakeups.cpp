@@ -21,7 +21,7 @@
 #include <string>
 #include <thread>
 
-#include "link/yb_comm_device.h"
+#include "serial/serial_comm_device.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     }
     {
         StreamingPty pty;
-        TYbCommDevice device(pty.PortDir());
+        vantiro::SerialCommDevice device(pty.PortDir());
         device.SetPortNo(1);
         device.SetActive(true);
         pty.Start();
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
                 return static_cast<long>(device.Read(buffer, sizeof buffer));
             },
             [&] { device.Write(reinterpret_cast<const uint8_t*>(kPoll), sizeof kPoll - 1); });
-        std::printf("  TYbCommDevice, frames streaming        %6.1f/s  (%ld bytes read)\n",
+        std::printf("  SerialCommDevice, frames streaming        %6.1f/s  (%ld bytes read)\n",
                     figures.wakesPerSecond, figures.bytesRead);
     }
     {

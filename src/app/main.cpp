@@ -9,6 +9,7 @@
 #include "serial/serial_comm_device.h"
 #include "vantiro_assets.h"
 
+namespace vantiro {
 namespace {
 
 void Run(GuardedApplication& app) {
@@ -30,7 +31,10 @@ void Run(GuardedApplication& app) {
 
 }  // namespace
 
+}  // namespace vantiro
+
 int main(int argc, char** argv) {
+    using namespace vantiro;
     GuardedApplication app(argc, argv);
     try {
         Run(app);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+namespace vantiro {
 // The serial component's vocabulary, in the component's own order.
 enum TBaudRate {
     br110, br300, br600, br1200, br2400, br4800, br9600, br14400, br19200,
@@ -56,3 +57,5 @@ public:
     // Queues the bytes behind those written before; returns how many fit.
     virtual int Write(const uint8_t* data, int length) = 0;
 };
+
+}  // namespace vantiro

@@ -1,5 +1,6 @@
 #include "link/device_link.h"
 
+namespace vantiro {
 DeviceLink::DeviceLink(CommDevice& device, LcdDisplay& display, LineSettings& activeSettings,
                        int32_t& portOpen)
     : device_(device), display_(display), activeSettings_(activeSettings), portOpen_(portOpen) {}
@@ -14,3 +15,5 @@ void DeviceLink::SendToDevice(const std::string& message) {
                   static_cast<int>(message.size()));
     state.replyState = kAwaiting;
 }
+
+}  // namespace vantiro

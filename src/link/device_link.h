@@ -8,6 +8,7 @@
 #include "link/link_state.h"
 #include "link/line_settings.h"
 
+namespace vantiro {
 // The device link: the serial binding, the message sender, the reply scanner
 // (Timer0Timer, every 40 ms), the link supervisor (Timer1Timer, every 100 ms)
 // and the display mirror. It reads no clock: whoever owns it calls the two
@@ -53,3 +54,5 @@ private:
     LineSettings& activeSettings_;
     int32_t& portOpen_;
 };
+
+}  // namespace vantiro

@@ -2,6 +2,7 @@
 
 #include <string>
 
+namespace vantiro {
 // The panel's three text rows. Texts are byte strings: the instrument's rows
 // as received, the program's own texts in GBK.
 enum class DisplayRow { Label_1, Label_2, Label_3 };  // row 1, row 2, cursor row over row 2
@@ -11,3 +12,5 @@ public:
     virtual ~LcdDisplay() = default;
     virtual void SetRowText(DisplayRow row, const std::string& bytes) = 0;
 };
+
+}  // namespace vantiro

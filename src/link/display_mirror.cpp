@@ -3,6 +3,7 @@
 #include "link/device_link.h"
 #include "link/status_texts.h"
 
+namespace vantiro {
 void DeviceLink::ShowPortError() {
     const StatusTexts& texts = TextsFor(state.chineseUi);
     display_.SetRowText(DisplayRow::Label_1, texts.errorWord);
@@ -42,3 +43,5 @@ void DeviceLink::MirrorDisplay() {
         display_.SetRowText(DisplayRow::Label_3, "");
     }
 }
+
+}  // namespace vantiro

@@ -1,5 +1,6 @@
 #include "link/framing.h"
 
+namespace vantiro {
 std::string KeyCommand(char code) {
     return "BEEP&M" + std::string(1, code) + "&LCD";
 }
@@ -24,3 +25,5 @@ std::string QueuedMessage(const std::string& command) {
 std::string PollMessage() {
     return CR + LF + std::string(Command::Poll) + CR;
 }
+
+}  // namespace vantiro

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+namespace vantiro {
 // Framing characters.
 inline const std::string CR = "\r";
 inline const std::string LF = "\n";
@@ -34,3 +35,5 @@ std::string GreetingMessage();              // CR LF "BEEP&LCD" CR
 std::string LanguageMessage(int chineseUi);  // CR LF "LANGUAGEn&MENU00&LCD" CR LF
 std::string QueuedMessage(const std::string& command);  // CR LF command CR
 std::string PollMessage();                  // CR LF "LCD" CR
+
+}  // namespace vantiro

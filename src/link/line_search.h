@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+namespace vantiro {
 // Per-baud pacing of the link.
 struct Pacing {
     uint32_t baud;
@@ -49,3 +50,5 @@ inline constexpr SearchStep lineSearchTable[kSearchSteps] = {
     {9600, 0, "5.  9600, "},  {1200, 2, "6.  1200, "},  {600, 2, "7.   600, "},
     {9600, 0, "7.  9600, "},  {300, 2, "8.   300, "},
 };
+
+}  // namespace vantiro

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+namespace vantiro {
 // The five line values applied to the port (activeSettings): port, rate and
 // character format. The line search changes baud and parity as it goes.
 struct LineSettings {
@@ -22,3 +23,5 @@ constexpr bool IsTableBaud(uint32_t baud) {
         if (rate == baud) return true;
     return false;
 }
+
+}  // namespace vantiro

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+namespace vantiro {
 // Link phases (linkPhase).
 inline constexpr int32_t kRunning = 0;
 inline constexpr int32_t kSearching = 1;
@@ -53,3 +54,5 @@ struct LinkState {
     uint32_t blinkTicks = 0;
     uint8_t blinkOn = 0;
 };
+
+}  // namespace vantiro

@@ -5,6 +5,7 @@
 #include "link/framing.h"
 #include "link/line_search.h"
 
+namespace vantiro {
 void DeviceLink::Timer1Timer() {
     if (portOpen_ == 0) {
         // Frozen until a button reopens the port; a search then starts at step 0.
@@ -92,3 +93,5 @@ void DeviceLink::RunningTick() {
     }
     MirrorDisplay();
 }
+
+}  // namespace vantiro

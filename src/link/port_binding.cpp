@@ -4,6 +4,7 @@
 #include "link/device_link.h"
 #include "link/status_texts.h"
 
+namespace vantiro {
 namespace {
 
 TBaudRate BaudFor(uint32_t& baud) {
@@ -66,3 +67,5 @@ void DeviceLink::OpenPort() {
 void DeviceLink::ClosePort() {
     device_.SetActive(false);
 }
+
+}  // namespace vantiro

@@ -3,6 +3,7 @@
 
 #include "link/device_link.h"
 
+namespace vantiro {
 namespace {
 
 constexpr uint8_t kCR = 0x0D, kLF = 0x0A, kSUB = 0x1A, kSOH = 0x01;
@@ -68,3 +69,5 @@ void DeviceLink::Timer0Timer() {
         }
     }
 }
+
+}  // namespace vantiro

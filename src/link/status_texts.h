@@ -2,6 +2,7 @@
 
 #include <string>
 
+namespace vantiro {
 // The program's own display texts, as the byte strings the rows show. The
 // Chinese ones are GBK; row widths and label lengths are counted in its bytes.
 struct StatusTexts {
@@ -35,3 +36,5 @@ inline const StatusTexts& TextsFor(int chineseUi) {
 
 inline constexpr const char* kStepLabelEnd = " 2";
 inline constexpr const char* kCursorGlyph = "\xA1\xF6";  // ■
+
+}  // namespace vantiro

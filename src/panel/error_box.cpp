@@ -5,6 +5,7 @@
 
 #include "panel/error_texts.h"
 
+namespace vantiro {
 void ShowErrorBox(const QString& text, QWidget* parent) {
     QMessageBox box(QMessageBox::Critical, QLatin1String(kErrorCaption), text, QMessageBox::Ok,
                     parent);
@@ -19,3 +20,5 @@ QString FromGbk(const QByteArray& bytes) {
 QString RefusalText(bool chinese) {
     return chinese ? FromGbk(kRunningChinese) : QString::fromLatin1(kRunningEnglish);
 }
+
+}  // namespace vantiro

@@ -5,6 +5,8 @@
 
 class QWidget;
 
+namespace vantiro {
+
 // The program's own modal error message: caption "Vantiro Error", the stop
 // icon and a single OK button.
 void ShowErrorBox(const QString& text, QWidget* parent = nullptr);
@@ -14,3 +16,5 @@ QString FromGbk(const QByteArray& bytes);
 
 // What a second copy says, in Chinese or English.
 QString RefusalText(bool chinese);
+
+}  // namespace vantiro

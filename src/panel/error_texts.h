@@ -1,5 +1,6 @@
 #pragma once
 
+namespace vantiro {
 // The program's own message boxes: caption and texts, as the user sees them.
 inline constexpr char kErrorCaption[] = "Vantiro Error";
 
@@ -12,3 +13,5 @@ inline constexpr char kRunningEnglish[] = "\"Vantiro\" has been running...    ";
 inline constexpr char kRunningChinese[] =
     "\"Vantiro\" \xD2\xD1\xBE\xAD\xD4\xCB\xD0\xD0\xA3\xAC\xB2\xBB\xC4\xDC\xD6\xD8\xB8\xB4\xD4\xCB\xD0\xD0"
     "......    ";
+
+}  // namespace vantiro

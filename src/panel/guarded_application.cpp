@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+namespace vantiro {
 QString ReportText(const QString& message) {
     if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
     return message;
@@ -23,3 +24,5 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     }
     return false;
 }
+
+}  // namespace vantiro

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <exception>
 
+namespace vantiro {
 // The application object. An exception escaping an event or timer handler is
 // reported in a message box and the event loop goes on.
 class GuardedApplication : public QApplication {
@@ -15,3 +16,5 @@ public:
 // character sorts after one, captioned with the application title.
 void ReportException(const QString& message);
 QString ReportText(const QString& message);
+
+}  // namespace vantiro

@@ -3,6 +3,7 @@
 #include "link/framing.h"
 #include "panel/main_window.h"
 
+namespace vantiro {
 // Control k's place and code, as the keys lie on the instrument:
 //   7 8 9 MENU / 4 5 6 up / 1 2 3 down / 0 . left ENT
 const std::array<KeySpec, 16> kKeys = {{
@@ -25,3 +26,5 @@ void MainWindow::KeyMouseDown(int k) {
 void MainWindow::KeyMouseUp(int k) {
     DrawKey(k, 2 * k + 1);
 }
+
+}  // namespace vantiro

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStringDecoder>
 
+namespace vantiro {
 namespace {
 
 bool IsGbkLead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
@@ -64,3 +65,5 @@ void LcdRow::paintEvent(QPaintEvent*) {
         painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, cell.glyph);
     }
 }
+
+}  // namespace vantiro

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QWidget>
 
+namespace vantiro {
 // One row of the instrument's 20-column character display. The text is the
 // byte string the link hands over: ASCII, or GBK where a double-byte
 // character takes two cells, as on the instrument. Drawing on a fixed grid
@@ -39,3 +40,5 @@ private:
     std::vector<Cell> cells_;
     int cellWidth_;
 };
+
+}  // namespace vantiro

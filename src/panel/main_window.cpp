@@ -11,6 +11,7 @@
 #include "panel/error_texts.h"
 #include "panel/ui_fonts.h"
 
+namespace vantiro {
 MainWindow::MainWindow(CommDevice& device, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       link(device, rowsDisplay, activeSettings, portOpen) {
@@ -130,12 +131,12 @@ void MainWindow::FormShow() {
 }
 
 void MainWindow::LoadConfig() {
-    ::LoadConfig(appDir, savedSettings, activeSettings);
+    vantiro::LoadConfig(appDir, savedSettings, activeSettings);
     link.OpenPort();
 }
 
 void MainWindow::SaveConfig() {
-    if (!::SaveConfig(appDir, savedSettings)) ShowErrorBox(QLatin1String(kSaveFailedText), this);
+    if (!vantiro::SaveConfig(appDir, savedSettings)) ShowErrorBox(QLatin1String(kSaveFailedText), this);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -168,3 +169,5 @@ void MainWindow::DrawKey(int k, int image) {
     // The key's rounded corners show the face behind it.
     keyImages[k]->setPixmap(WithTransparentColour(keyBitmap));
 }
+
+}  // namespace vantiro

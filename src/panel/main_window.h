@@ -15,6 +15,7 @@
 #include "panel/rows_display.h"
 #include "settings/settings_record.h"
 
+namespace vantiro {
 class SetupDialog;
 
 // The main window: a borderless picture of the instrument's face with its
@@ -96,3 +97,5 @@ struct KeySpec {
     char code;
 };
 extern const std::array<KeySpec, 16> kKeys;
+
+}  // namespace vantiro

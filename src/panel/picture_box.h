@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <functional>
 
+namespace vantiro {
 // A picture control that hands its mouse events to the window's handlers,
 // with positions in the control's own coordinates. Qt keeps delivering moves
 // and the release to the control a button went down on, which is the
@@ -30,3 +31,5 @@ protected:
         if (onMouseUp) onMouseUp();
     }
 };
+
+}  // namespace vantiro

@@ -5,6 +5,7 @@
 #include "link/display.h"
 #include "panel/lcd_row.h"
 
+namespace vantiro {
 // The link's display: the panel's three rows.
 class RowsDisplay : public LcdDisplay {
 public:
@@ -15,3 +16,5 @@ public:
             label->setText(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     }
 };
+
+}  // namespace vantiro

@@ -15,6 +15,7 @@
 #include "platform/port_path.h"
 #include "panel/ui_fonts.h"
 
+namespace vantiro {
 namespace {
 
 constexpr int kPortCount = 8;
@@ -233,3 +234,5 @@ void SetupDialog::CentreOnScreen() {
     frame.moveCenter(screen->geometry().center());
     move(frame.topLeft());
 }
+
+}  // namespace vantiro

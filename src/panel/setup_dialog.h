@@ -12,6 +12,8 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
+namespace vantiro {
+
 // The "Communication Setup" dialog. It has no settings of its own: it edits
 // the main window's copies directly, shown modally by the Config button, and
 // frees itself once closed, so each showing is a fresh dialog.
@@ -63,3 +65,5 @@ private:
     const int32_t& portOpen;
     std::function<void()> closePort;
 };
+
+}  // namespace vantiro

@@ -3,6 +3,7 @@
 #include "panel/main_window.h"
 #include "panel/setup_dialog.h"
 
+namespace vantiro {
 void MainWindow::SpeedButton1Click() {
     close();
 }
@@ -30,3 +31,5 @@ void MainWindow::SpeedButton5Click() {
     savedSettings = {1, 9600, 0, 8, 1, savedSettings.keySound};
     link.OpenPort();
 }
+
+}  // namespace vantiro

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+namespace vantiro {
 void InstallFontSubstitutes() {
     QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
@@ -16,3 +17,5 @@ QFont ClassicUiFont() {
     font.setPixelSize(11);
     return font;
 }
+
+}  // namespace vantiro

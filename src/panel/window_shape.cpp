@@ -1,5 +1,6 @@
 #include "panel/window_shape.h"
 
+namespace vantiro {
 QRegion OutlineFromPicture(const QImage& picture) {
     const int width = picture.width(), height = picture.height();
     QRegion region(0, 0, width, height);
@@ -31,3 +32,5 @@ QPixmap WithTransparentColour(const QImage& picture) {
     }
     return QPixmap::fromImage(image);
 }
+
+}  // namespace vantiro

@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QRegion>
 
+namespace vantiro {
 // The window's outline: the whole picture rectangle less every pure-red
 // pixel, built row by row from runs of pure red.
 QRegion OutlineFromPicture(const QImage& picture);
@@ -15,3 +16,5 @@ inline bool IsPureRed(QRgb pixel) {
 // The picture drawn with its bottom-left pixel's colour see-through, as the
 // keys and title-bar buttons are.
 QPixmap WithTransparentColour(const QImage& picture);
+
+}  // namespace vantiro

@@ -1,5 +1,6 @@
 #include "platform/executable_dir.h"
 
+namespace vantiro {
 std::string DirectoryOf(const std::string& path) {
     const size_t last = path.find_last_of("/\\");
     if (last == std::string::npos) return std::string();
@@ -7,3 +8,5 @@ std::string DirectoryOf(const std::string& path) {
     if (last == 0 || (last == 2 && path[1] == ':')) return path.substr(0, last + 1);
     return path.substr(0, last);
 }
+
+}  // namespace vantiro

@@ -3,6 +3,7 @@
 #include "platform/port_path.h"
 #include "platform/executable_dir.h"
 
+namespace vantiro {
 std::string PortDevicePath(int portNo, const std::string& executableDir) {
     const std::string beside = executableDir + "/COM" + std::to_string(portNo);
     struct stat info;
@@ -13,3 +14,5 @@ std::string PortDevicePath(int portNo, const std::string& executableDir) {
 std::string PortDevicePath(int portNo) {
     return PortDevicePath(portNo, ExecutableDir());
 }
+
+}  // namespace vantiro

@@ -1,5 +1,6 @@
 #include "platform/port_path.h"
 
+namespace vantiro {
 std::string PortDevicePath(int portNo, const std::string&) {
     return "\\\\.\\COM" + std::to_string(portNo);
 }
@@ -7,3 +8,5 @@ std::string PortDevicePath(int portNo, const std::string&) {
 std::string PortDevicePath(int portNo) {
     return PortDevicePath(portNo, std::string());
 }
+
+}  // namespace vantiro

@@ -4,9 +4,12 @@
 #include <span>
 #include <string>
 
+namespace vantiro {
 // Gives the file at path exactly these bytes, so that a crash or a full disk
 // leaves either the old content or the new one behind, never a cut-off file.
 // The new content goes to a fresh file beside the old one and is renamed over
 // it; only when the directory takes no new file is the existing file
 // overwritten in place. False on any failure.
 bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes);
+
+}  // namespace vantiro

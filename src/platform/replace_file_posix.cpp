@@ -8,6 +8,7 @@
 
 #include "platform/replace_file.h"
 
+namespace vantiro {
 namespace {
 
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
@@ -81,3 +82,5 @@ bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes
     }
     return SyncDirectory(DirectoryOfFile(path));
 }
+
+}  // namespace vantiro

@@ -2,6 +2,7 @@
 
 #include "platform/replace_file.h"
 
+namespace vantiro {
 namespace {
 
 bool WriteAll(HANDLE file, std::span<const uint8_t> bytes) {
@@ -40,3 +41,5 @@ bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes
     }
     return false;
 }
+
+}  // namespace vantiro

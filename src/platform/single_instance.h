@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+namespace vantiro {
 // The guard that keeps a second copy of the program from running for the same
 // user. It exists exactly while the first copy runs and vanishes with it,
 // however that copy ends.
@@ -16,3 +17,5 @@ public:
 private:
     intptr_t handle_ = -1;
 };
+
+}  // namespace vantiro

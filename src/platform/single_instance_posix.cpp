@@ -14,6 +14,7 @@
 
 #include "platform/single_instance.h"
 
+namespace vantiro {
 namespace {
 
 // A directory that only this user can write to, or "" if there is none.
@@ -54,3 +55,5 @@ bool SingleInstanceGuard::Acquire(const char* name) {
 SingleInstanceGuard::~SingleInstanceGuard() {
     if (handle_ >= 0) close(static_cast<int>(handle_));
 }
+
+}  // namespace vantiro

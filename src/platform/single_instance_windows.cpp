@@ -4,6 +4,7 @@
 
 #include "platform/single_instance.h"
 
+namespace vantiro {
 bool SingleInstanceGuard::Acquire(const char* name) {
     HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
     const bool exists = GetLastError() == ERROR_ALREADY_EXISTS;  // 183
@@ -12,3 +13,5 @@ bool SingleInstanceGuard::Acquire(const char* name) {
 }
 
 SingleInstanceGuard::~SingleInstanceGuard() = default;  // held until the process ends
+
+}  // namespace vantiro

@@ -7,6 +7,7 @@
 
 #include "platform/system_language.h"
 
+namespace vantiro {
 namespace {
 
 std::string NameOf(const QLocale& locale) {
@@ -30,3 +31,5 @@ std::string LanguageName(const std::string& localeName) {
 std::string SystemLanguageName() {
     return NameOf(QLocale::system());
 }
+
+}  // namespace vantiro

@@ -11,6 +11,7 @@
 #include "serial/serial_native.h"
 #include "platform/executable_dir.h"
 
+namespace vantiro {
 namespace {
 
 // Qt words a lock-file refusal its own way; the component gives the operating
@@ -180,3 +181,5 @@ int SerialCommDevice::Write(const uint8_t* data, int length) {
     if (port_.isOpen()) SendQueued();
     return static_cast<int>(accepted);
 }
+
+}  // namespace vantiro

@@ -9,6 +9,7 @@
 
 #include "link/comm_device.h"
 
+namespace vantiro {
 // The serial-port component: QSerialPort opens, locks and configures the
 // device; the component moves the bytes itself through the native handle.
 //
@@ -70,3 +71,5 @@ private:
     // Enabled only while the device has refused part of unsent_.
     QSocketNotifier writable_{QSocketNotifier::Write};
 };
+
+}  // namespace vantiro

@@ -10,6 +10,7 @@
 
 #include "link/comm_device.h"
 
+namespace vantiro {
 // What SerialCommDevice does with the device itself, beside QSerialPort: one
 // implementation per platform.
 namespace serial_native {
@@ -38,3 +39,5 @@ bool TakeWaiting(DeviceHandle device,
 long PutSome(DeviceHandle device, const uint8_t* data, size_t length);
 
 }  // namespace serial_native
+
+}  // namespace vantiro

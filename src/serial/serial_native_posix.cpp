@@ -12,6 +12,7 @@
 
 #include "serial/serial_native.h"
 
+namespace vantiro {
 namespace {
 
 // Slaves of the Unix 98 pseudo-terminals: majors 136 to 143.
@@ -107,3 +108,5 @@ long PutSome(int fd, const uint8_t* data, size_t length) {
 }
 
 }  // namespace serial_native
+
+}  // namespace vantiro

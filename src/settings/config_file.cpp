@@ -5,6 +5,7 @@
 
 #include "platform/replace_file.h"
 
+namespace vantiro {
 namespace {
 
 constexpr size_t kRecordBytes = 24;
@@ -79,3 +80,5 @@ bool SaveConfig(const std::string& appDir, const SettingsRecord& savedSettings) 
     const RecordBytes bytes = Encode(savedSettings);
     return ReplaceFileContents(ConfigPath(appDir), bytes);
 }
+
+}  // namespace vantiro

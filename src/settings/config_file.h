@@ -4,6 +4,7 @@
 
 #include "settings/settings_record.h"
 
+namespace vantiro {
 // "Vantiro.cfg" inside appDir.
 std::string ConfigPath(const std::string& appDir);
 
@@ -19,3 +20,5 @@ void LoadConfig(const std::string& appDir, SettingsRecord& savedSettings,
 // the file could not be written completely; the old file is then left as it
 // was.
 bool SaveConfig(const std::string& appDir, const SettingsRecord& savedSettings);
+
+}  // namespace vantiro

@@ -4,6 +4,7 @@
 
 #include "link/line_settings.h"
 
+namespace vantiro {
 // The persisted settings: six 32-bit unsigned fields, stored in this order,
 // little-endian, as the 24 bytes of the configuration file.
 struct SettingsRecord {
@@ -17,3 +18,5 @@ struct SettingsRecord {
 };
 
 inline constexpr SettingsRecord kDefaultSettings{1, 9600, 0, 8, 2, 0};
+
+}  // namespace vantiro

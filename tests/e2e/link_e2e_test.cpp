@@ -11,6 +11,8 @@
 #include "serial/serial_comm_device.h"
 #include "sim_process.h"
 
+using namespace vantiro;
+
 namespace {
 
 class RecordingDisplay : public LcdDisplay {

@@ -10,6 +10,7 @@
 #include "sim_process.h"
 #include "x_session.h"
 
+
 namespace {
 
 const QString kArtifacts = QStringLiteral(VANTIRO_ARTIFACTS_DIR);

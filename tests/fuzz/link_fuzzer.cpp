@@ -8,6 +8,8 @@
 #include "link/device_link.h"
 #include "link/framing.h"
 
+using namespace vantiro;
+
 namespace {
 
 void Check(bool ok, const char* what) {

@@ -3,6 +3,8 @@
 #include "link/status_texts.h"
 #include "link_fixture.h"
 
+using namespace vantiro;
+
 namespace {
 
 const std::string kGlyph = "\xA1\xF6";

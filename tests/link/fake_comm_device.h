@@ -9,6 +9,7 @@
 #include "link/comm_device.h"
 #include "link/display.h"
 
+namespace vantiro {
 // A serial component in memory, with the queue rules of the real one: 255
 // unread bytes at most, and a transmit queue that waits while closed.
 class FakeCommDevice : public CommDevice {
@@ -97,3 +98,5 @@ public:
     const std::string& CursorRow() const { return rows[2]; }
     std::string rows[3];
 };
+
+}  // namespace vantiro

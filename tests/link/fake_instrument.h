@@ -5,6 +5,7 @@
 
 #include "fake_comm_device.h"
 
+namespace vantiro {
 // A field transmitter on the far end of a FakeCommDevice. It hears only what
 // is sent at its own baud and parity, answers the search probe with "UP" and
 // every command with a cursor frame and a display frame, at once.
@@ -70,3 +71,5 @@ public:
     std::string row1 = "  12.34 kPa", row2 = "MEASURE";
     std::vector<std::string> heard;
 };
+
+}  // namespace vantiro

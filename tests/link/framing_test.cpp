@@ -3,6 +3,8 @@
 #include "link/framing.h"
 #include "link_fixture.h"
 
+using namespace vantiro;
+
 namespace {
 
 struct MessageCase {

@@ -9,6 +9,7 @@
 #include "fake_instrument.h"
 #include "link/device_link.h"
 
+namespace vantiro {
 // A link wired to an in-memory port and display, with the start-up of the
 // main window done: activeSettings from the configuration, port opened.
 class LinkFixture : public ::testing::Test {
@@ -66,3 +67,5 @@ protected:
     int ticks = 0;  // supervisor ticks so far
     long now = 0;   // ms
 };
+
+}  // namespace vantiro

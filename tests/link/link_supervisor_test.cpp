@@ -6,6 +6,8 @@
 #include "link/line_search.h"
 #include "link_fixture.h"
 
+using namespace vantiro;
+
 namespace {
 
 class LinkSupervisor : public LinkFixture {

@@ -2,6 +2,8 @@
 
 #include "link_fixture.h"
 
+using namespace vantiro;
+
 namespace {
 
 using PortBinding = LinkFixture;

@@ -2,6 +2,8 @@
 
 #include "link_fixture.h"
 
+using namespace vantiro;
+
 namespace {
 
 // The scanner alone: a link past its search, awaiting a reply.

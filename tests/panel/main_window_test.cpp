@@ -15,6 +15,8 @@
 #include "settings/config_file.h"
 #include "panel/setup_dialog.h"
 
+using namespace vantiro;
+
 namespace {
 
 // A device that also counts how often it was closed.

@@ -5,6 +5,8 @@
 #include "panel/ui_fonts.h"
 #include "vantiro_assets.h"
 
+using namespace vantiro;
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     GuardedApplication app(argc, argv);  // with its guard around every handler

@@ -15,6 +15,8 @@
 #include "platform/executable_dir.h"
 #include "panel/setup_dialog.h"
 
+using namespace vantiro;
+
 namespace {
 
 // What the controls show once the dialog is up.

@@ -8,6 +8,8 @@
 #include "panel/guarded_application.h"
 #include "panel/lcd_row.h"
 
+using namespace vantiro;
+
 namespace {
 
 TEST(ExceptionReport, AddsAFullStopOnlyAfterCharactersSortingAfterIt) {

@@ -4,6 +4,8 @@
 
 #include "panel/window_shape.h"
 
+using namespace vantiro;
+
 namespace {
 
 long Area(const QRegion& region) {

@@ -5,6 +5,8 @@
 
 #include "platform/system_language.h"
 
+using namespace vantiro;
+
 namespace {
 
 struct LanguageCase {

@@ -3,6 +3,8 @@
 #include "pty_port_fixture.h"
 #include "settings/settings_record.h"
 
+using namespace vantiro;
+
 namespace {
 
 TBaudRate BaudFor(uint32_t rate) {

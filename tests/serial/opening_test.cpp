@@ -9,6 +9,8 @@
 #include "link/device_link.h"
 #include "pty_port_fixture.h"
 
+using namespace vantiro;
+
 namespace {
 
 // What SetActive(true) answers: the refusal's reason, or "open".

@@ -8,6 +8,8 @@
 
 #include "serial/serial_comm_device.h"
 
+using namespace vantiro;
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc != 3) {

@@ -15,6 +15,7 @@
 
 #include "pty_peer.h"
 
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) {

@@ -8,6 +8,7 @@
 #include "serial/serial_comm_device.h"
 #include "pty_peer.h"
 
+namespace vantiro {
 // The component on port COM3, which is a pseudo-terminal whose other end the
 // test plays.
 class PtyPortTest : public ::testing::Test {
@@ -35,3 +36,5 @@ inline std::string Numbered(size_t count, size_t first = 0) {
     for (size_t i = first; i < first + count; ++i) bytes += static_cast<char>(i % 251);
     return bytes;
 }
+
+}  // namespace vantiro

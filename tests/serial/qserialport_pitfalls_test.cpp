@@ -9,6 +9,8 @@
 
 #include "pty_port_fixture.h"
 
+using namespace vantiro;
+
 namespace {
 
 // Counts socket notifications delivered anywhere in the application.

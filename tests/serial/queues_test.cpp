@@ -8,6 +8,8 @@
 
 #include "pty_port_fixture.h"
 
+using namespace vantiro;
+
 TEST_F(PtyPortTest, ExchangesBytesWithTheDeviceItsCOMnLinkNames) {
     device.SetActive(true);
     ASSERT_TRUE(device.Active());

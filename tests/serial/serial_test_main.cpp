@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);

@@ -17,6 +17,8 @@
 
 #include "settings/config_file.h"
 
+using namespace vantiro;
+
 namespace fs = std::filesystem;
 
 namespace {

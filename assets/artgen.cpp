@@ -15,19 +15,16 @@
 
 namespace {
 
-bool Save(const QImage& image, const QDir& dir, const QString& name)
-{
+bool Save(const QImage& image, const QDir& dir, const QString& name) {
     const QString path = dir.filePath(name);
-    if (image.save(path, "PNG"))
-        return true;
+    if (image.save(path, "PNG")) return true;
     std::fprintf(stderr, "artgen: cannot write %s\n", qPrintable(path));
     return false;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Drawing needs the font database but never a screen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -47,8 +44,12 @@ int main(int argc, char** argv)
 
     bool ok = Save(DrawBackground(), dir, QStringLiteral("background.png"));
     for (int key = 0; key < kKeyCount; ++key) {
-        ok = Save(DrawKey(key, true), dir, QStringLiteral("key_%1.png").arg(2 * key, 2, 10, QChar('0'))) && ok;
-        ok = Save(DrawKey(key, false), dir, QStringLiteral("key_%1.png").arg(2 * key + 1, 2, 10, QChar('0'))) && ok;
+        ok = Save(DrawKey(key, true), dir,
+                  QStringLiteral("key_%1.png").arg(2 * key, 2, 10, QChar('0'))) &&
+             ok;
+        ok = Save(DrawKey(key, false), dir,
+                  QStringLiteral("key_%1.png").arg(2 * key + 1, 2, 10, QChar('0'))) &&
+             ok;
     }
     for (const ButtonPattern& button : kButtonPatterns)
         ok = Save(DrawButton(button), dir, QString::fromLatin1(button.fileName)) && ok;

@@ -32,14 +32,14 @@ const QColor kDisplayGrey(100, 100, 100);
 const QColor kFooterText(247, 248, 250);
 const QColor kFooterShadow(122, 124, 129);
 
-QPainterPath RoundedOutline(const QRectF& r, double top, double bottom)
-{
+QPainterPath RoundedOutline(const QRectF& r, double top, double bottom) {
     QPainterPath p;
     p.moveTo(r.left() + top, r.top());
     p.lineTo(r.right() - top, r.top());
     p.arcTo(QRectF(r.right() - 2 * top, r.top(), 2 * top, 2 * top), 90, -90);
     p.lineTo(r.right(), r.bottom() - bottom);
-    p.arcTo(QRectF(r.right() - 2 * bottom, r.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 0, -90);
+    p.arcTo(QRectF(r.right() - 2 * bottom, r.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 0,
+            -90);
     p.lineTo(r.left() + bottom, r.bottom());
     p.arcTo(QRectF(r.left(), r.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 270, -90);
     p.lineTo(r.left(), r.top() + top);
@@ -48,14 +48,12 @@ QPainterPath RoundedOutline(const QRectF& r, double top, double bottom)
     return p;
 }
 
-QPainterPath CaseOutline(double inset)
-{
+QPainterPath CaseOutline(double inset) {
     return RoundedOutline(QRectF(inset, inset, kWidth - 2 * inset, kHeight - 2 * inset),
                           kTopRadius - inset, kBottomRadius - inset);
 }
 
-QLinearGradient Vertical(double top, double bottom, const QColor& from, const QColor& to)
-{
+QLinearGradient Vertical(double top, double bottom, const QColor& from, const QColor& to) {
     QLinearGradient g(0, top, 0, bottom);
     g.setColorAt(0, from);
     g.setColorAt(1, to);
@@ -64,8 +62,7 @@ QLinearGradient Vertical(double top, double bottom, const QColor& from, const QC
 
 // A moulded case: a dark rim, a one-pixel highlight on its upper left and a
 // shade on its lower right, so the panel reads as a raised object.
-void DrawCase(QPainter& p)
-{
+void DrawCase(QPainter& p) {
     p.fillRect(0, 0, kWidth, kHeight, kCaseEdge);
     p.fillPath(CaseOutline(1.5), kCaseHighlight);
     p.fillPath(CaseOutline(2.5).translated(0.5, 0.5), kCaseShade);
@@ -73,14 +70,12 @@ void DrawCase(QPainter& p)
 }
 
 // Two engraved lines per segment: a dark groove with a lit lower lip.
-void Engrave(QPainter& p, int left, int right, int row)
-{
+void Engrave(QPainter& p, int left, int right, int row) {
     p.fillRect(QRect(QPoint(left, row), QPoint(right, row)), kEngraving);
     p.fillRect(QRect(QPoint(left, row + 1), QPoint(right, row + 1)), Qt::white);
 }
 
-void DrawTitleStrip(QPainter& p)
-{
+void DrawTitleStrip(QPainter& p) {
     p.save();
     p.setClipPath(CaseOutline(2.5));
     p.fillRect(QRect(0, 0, kWidth, 37), Vertical(0, 37, kStripTop, kStripBottom));
@@ -93,8 +88,7 @@ void DrawTitleStrip(QPainter& p)
     }
 }
 
-void DrawFace(QPainter& p)
-{
+void DrawFace(QPainter& p) {
     p.fillRect(QRect(QPoint(20, 40), QPoint(403, 480)), Qt::black);
     p.fillRect(QRect(QPoint(21, 41), QPoint(402, 479)), kFace);
     p.setPen(QPen(Qt::white, 2));
@@ -103,8 +97,7 @@ void DrawFace(QPainter& p)
     p.setPen(Qt::NoPen);
 }
 
-void DrawProductName(QPainter& p)
-{
+void DrawProductName(QPainter& p) {
     QFont font = ArtFont(26, true);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 9);
     const QPainterPath name =
@@ -115,15 +108,13 @@ void DrawProductName(QPainter& p)
 
 // The window in which the instrument's two rows are mirrored: a recess whose
 // upper and left walls lie in shadow and whose lower lip catches the light.
-void DrawDisplayRecess(QPainter& p)
-{
+void DrawDisplayRecess(QPainter& p) {
     p.fillRect(QRect(QPoint(60, 116), QPoint(363, 191)), Qt::white);
     p.fillRect(QRect(QPoint(61, 117), QPoint(361, 189)), Qt::black);
     p.fillRect(QRect(QPoint(67, 123), QPoint(359, 187)), kDisplayGrey);
 }
 
-void DrawFooter(QPainter& p)
-{
+void DrawFooter(QPainter& p) {
     const QPainterPath text = FittedInto(
         TextOutline(QStringLiteral("Vantiro field transmitter front panel"), ArtFont(12, true)),
         QRectF(148, 489, 246, 11));
@@ -133,8 +124,7 @@ void DrawFooter(QPainter& p)
 
 }  // namespace
 
-QImage DrawBackground()
-{
+QImage DrawBackground() {
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     {
         QPainter p(&image);

@@ -29,17 +29,13 @@ constexpr int kUpPlus = 15;
 const QColor kFace(142, 193, 241);
 const QColor kPressedLegend(200, 1, 1);
 
-QColor CapColour(int key)
-{
-    if (key == kEnter)
-        return QColor(92, 184, 102);
-    if (key == kMenu)
-        return QColor(255, 86, 21);
+QColor CapColour(int key) {
+    if (key == kEnter) return QColor(92, 184, 102);
+    if (key == kMenu) return QColor(255, 86, 21);
     return QColor(201, 201, 201);
 }
 
-QColor Mix(const QColor& a, const QColor& b, double t)
-{
+QColor Mix(const QColor& a, const QColor& b, double t) {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t,
                             a.greenF() + (b.greenF() - a.greenF()) * t,
                             a.blueF() + (b.blueF() - a.blueF()) * t);
@@ -53,8 +49,7 @@ struct CapPoint {
     double ny;
 };
 
-CapPoint Locate(double x, double y)
-{
+CapPoint Locate(double x, double y) {
     const double cx = kWidth / 2.0;
     const double cy = kHeight / 2.0;
     const double sx = x < cx ? -1 : 1;
@@ -65,40 +60,33 @@ CapPoint Locate(double x, double y)
         const double len = std::hypot(qx, qy);
         return {kRadius - len, sx * qx / len, sy * qy / len};
     }
-    if (qx > qy)
-        return {kRadius - qx, sx, 0};
+    if (qx > qy) return {kRadius - qx, sx, 0};
     return {kRadius - qy, 0, sy};
 }
 
 // The rim, the bevel and the flat cap, without the legend. A raised bevel is
 // lit from the upper left; a sunken one the other way round.
-QColor CapSample(double x, double y, const QColor& cap, bool pressed)
-{
+QColor CapSample(double x, double y, const QColor& cap, bool pressed) {
     const CapPoint at = Locate(x, y);
-    if (at.depth < 0)
-        return kFace;
-    if (at.depth < kRimWidth)
-        return Qt::black;
-    if (at.depth >= kRimWidth + kBevelWidth)
-        return cap;
+    if (at.depth < 0) return kFace;
+    if (at.depth < kRimWidth) return Qt::black;
+    if (at.depth >= kRimWidth + kBevelWidth) return cap;
     const QColor lit = Mix(cap, Qt::white, 0.62);
     const QColor shaded = Mix(cap, Qt::black, 0.45);
     double towardsLight = std::clamp(-(at.nx + at.ny), -1.0, 1.0);
-    if (pressed)
-        towardsLight = -towardsLight;
+    if (pressed) towardsLight = -towardsLight;
     return Mix(shaded, lit, (towardsLight + 1) / 2);
 }
 
-QImage DrawCap(const QColor& cap, bool pressed)
-{
+QImage DrawCap(const QColor& cap, bool pressed) {
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             double r = 0, g = 0, b = 0;
             for (int j = 0; j < kSamples; ++j) {
                 for (int i = 0; i < kSamples; ++i) {
-                    const QColor c = CapSample(x + (i + 0.5) / kSamples,
-                                               y + (j + 0.5) / kSamples, cap, pressed);
+                    const QColor c =
+                        CapSample(x + (i + 0.5) / kSamples, y + (j + 0.5) / kSamples, cap, pressed);
                     r += c.redF();
                     g += c.greenF();
                     b += c.blueF();
@@ -111,8 +99,7 @@ QImage DrawCap(const QColor& cap, bool pressed)
     return image;
 }
 
-QPainterPath Triangle(QPointF a, QPointF b, QPointF c)
-{
+QPainterPath Triangle(QPointF a, QPointF b, QPointF c) {
     QPainterPath p;
     p.moveTo(a);
     p.lineTo(b);
@@ -122,8 +109,7 @@ QPainterPath Triangle(QPointF a, QPointF b, QPointF c)
 }
 
 // The "/" between an arrow and its sign, as a slanted bar.
-QPainterPath Slash(double left, double top, double height)
-{
+QPainterPath Slash(double left, double top, double height) {
     QPainterPath p;
     p.moveTo(left, top + height);
     p.lineTo(left + 2.6, top + height);
@@ -133,62 +119,50 @@ QPainterPath Slash(double left, double top, double height)
     return p;
 }
 
-QPainterPath Bar(double left, double top, double width, double height)
-{
+QPainterPath Bar(double left, double top, double width, double height) {
     QPainterPath p;
     p.addRect(left, top, width, height);
     return p;
 }
 
 // Arrow, slash and sign on one 14-pixel line: ▲/+ or ▼/-.
-QPainterPath ArrowAndSign(bool up)
-{
-    QPainterPath legend = up ? Triangle({0, 12}, {7, 0}, {14, 12})
-                             : Triangle({0, 1}, {14, 1}, {7, 13});
+QPainterPath ArrowAndSign(bool up) {
+    QPainterPath legend =
+        up ? Triangle({0, 12}, {7, 0}, {14, 12}) : Triangle({0, 1}, {14, 1}, {7, 13});
     // The two bars of the plus overlap; winding fill keeps the crossing solid.
     legend.setFillRule(Qt::WindingFill);
     legend.addPath(Slash(17, 0, 14));
     legend.addPath(Bar(29, 5.5, 11, 3));
-    if (up)
-        legend.addPath(Bar(33, 1.5, 3, 11));
+    if (up) legend.addPath(Bar(33, 1.5, 3, 11));
     return legend;
 }
 
-QPainterPath Legend(int key)
-{
+QPainterPath Legend(int key) {
     switch (key) {
-    case kDecimalPoint: {
-        QPainterPath dot;
-        dot.addEllipse(QPointF(0, 0), 3.5, 3.5);
-        return dot;
-    }
-    case kDownMinus:
-        return ArrowAndSign(false);
-    case kUpPlus:
-        return ArrowAndSign(true);
-    case kLeftArrow:
-        return Triangle({0, 8}, {14, 0}, {14, 16});
-    case kEnter:
-        return TextOutline(QStringLiteral("ENT"), ArtFont(17, true));
-    case kMenu:
-        return TextOutline(QStringLiteral("MENU"), ArtFont(16, true));
-    default:
-        return TextOutline(QString::number(key), ArtFont(26, true));
+        case kDecimalPoint: {
+            QPainterPath dot;
+            dot.addEllipse(QPointF(0, 0), 3.5, 3.5);
+            return dot;
+        }
+        case kDownMinus: return ArrowAndSign(false);
+        case kUpPlus: return ArrowAndSign(true);
+        case kLeftArrow: return Triangle({0, 8}, {14, 0}, {14, 16});
+        case kEnter: return TextOutline(QStringLiteral("ENT"), ArtFont(17, true));
+        case kMenu: return TextOutline(QStringLiteral("MENU"), ArtFont(16, true));
+        default: return TextOutline(QString::number(key), ArtFont(26, true));
     }
 }
 
 }  // namespace
 
-QImage DrawKey(int key, bool pressed)
-{
+QImage DrawKey(int key, bool pressed) {
     QImage image = DrawCap(CapColour(key), pressed);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         const QPointF centre = pressed ? QPointF(kWidth / 2.0 + 1, kHeight / 2.0 + 1)
                                        : QPointF(kWidth / 2.0, kHeight / 2.0);
-        p.fillPath(CentredOn(Legend(key), centre),
-                   pressed ? kPressedLegend : QColor(Qt::black));
+        p.fillPath(CentredOn(Legend(key), centre), pressed ? kPressedLegend : QColor(Qt::black));
     }
     return SealTransparency(image, [](int x, int y) {
         return OutsideRoundedCorner(kWidth, kHeight, kRadius, kRadius, x, y);

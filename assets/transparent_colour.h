@@ -23,5 +23,5 @@ QImage SealTransparency(QImage image, const CutTest& isCut);
 // True when the centre of pixel (x, y) lies outside the rounding of the nearest
 // corner of a width x height rectangle whose top corners have radius topRadius
 // and whose bottom corners have radius bottomRadius.
-bool OutsideRoundedCorner(int width, int height, double topRadius,
-                          double bottomRadius, int x, int y);
+bool OutsideRoundedCorner(int width, int height, double topRadius, double bottomRadius, int x,
+                          int y);

@@ -2,8 +2,7 @@
 
 #include <QtCore/qglobal.h>
 
-void InitVantiroAssets()
-{
+void InitVantiroAssets() {
     // Registering twice is harmless: Qt ignores a resource tree it already has.
     Q_INIT_RESOURCE(vantiro_art);
 }

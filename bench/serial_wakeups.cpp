@@ -92,8 +92,7 @@ struct Figures {
 };
 
 // The program's Timer0 (40 ms, reads) and Timer1 (100 ms, polls the display).
-Figures Measure(int seconds, const std::function<long()>& read,
-                const std::function<void()>& poll) {
+Figures Measure(int seconds, const std::function<long()>& read, const std::function<void()>& poll) {
     long bytes = 0;
     QTimer timer0, timer1;
     timer0.setTimerType(Qt::PreciseTimer);
@@ -123,7 +122,8 @@ int main(int argc, char** argv) {
     std::printf("event-loop wake-ups per second, %d s per run\n", seconds);
 
     {
-        const Figures alone = Measure(seconds, [] { return 0L; }, [] {});
+        const Figures alone = Measure(
+            seconds, [] { return 0L; }, [] {});
         std::printf("  the two timers alone                   %6.1f/s\n", alone.wakesPerSecond);
     }
     {

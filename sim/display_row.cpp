@@ -5,7 +5,9 @@ namespace sim {
 namespace {
 
 // In GBK every byte from 0x81 up starts a two-byte character.
-bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x81; }
+bool IsLeadByte(char c) {
+    return static_cast<unsigned char>(c) >= 0x81;
+}
 
 }  // namespace
 

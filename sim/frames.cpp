@@ -12,7 +12,9 @@ std::string UpReply() {
 
 std::string CursorFrame(int column) {
     column = std::clamp(column, 0, 99);
-    std::string frame = "\x1A" "02";
+    std::string frame =
+        "\x1A"
+        "02";
     frame += static_cast<char>('0' + column / 10);
     frame += static_cast<char>('0' + column % 10);
     frame += '\r';

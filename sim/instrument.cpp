@@ -11,7 +11,9 @@ namespace {
 
 constexpr uint32_t kBaudRateCodes[] = {2400, 4800, 9600, 19200};
 
-std::string Quoted(std::string_view token) { return "\"" + std::string(token) + "\""; }
+std::string Quoted(std::string_view token) {
+    return "\"" + std::string(token) + "\"";
+}
 
 }  // namespace
 
@@ -58,7 +60,8 @@ Reply Instrument::Handle(std::string_view text, uint32_t lineBaud, double second
 }
 
 void Instrument::Obey(std::string_view token, Reply& reply) {
-    auto argument = [&](std::string_view name, std::size_t length) -> std::optional<std::string_view> {
+    auto argument = [&](std::string_view name,
+                        std::size_t length) -> std::optional<std::string_view> {
         if (token.size() != name.size() + length || token.substr(0, name.size()) != name) {
             return std::nullopt;
         }

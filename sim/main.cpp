@@ -18,7 +18,9 @@ namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-extern "C" void OnStopSignal(int) { stopRequested = 1; }
+extern "C" void OnStopSignal(int) {
+    stopRequested = 1;
+}
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -43,9 +45,11 @@ sigset_t TakeStopSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const sim::ParsedOptions parsed = sim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    const sim::ParsedOptions parsed =
+        sim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.options) {
-        std::fprintf(stderr, "vantiro-sim: %s\n(vantiro-sim --help lists the options)\n", parsed.error.c_str());
+        std::fprintf(stderr, "vantiro-sim: %s\n(vantiro-sim --help lists the options)\n",
+                     parsed.error.c_str());
         return 2;
     }
     const sim::Options& options = *parsed.options;
@@ -79,7 +83,8 @@ int main(int argc, char** argv) {
 
     const bool linked = !options.linkPath.empty();
     const std::optional<sim::SlaveSymlink> link =
-        linked ? sim::SlaveSymlink::Create(options.linkPath, line->SlavePath(), &error) : std::nullopt;
+        linked ? sim::SlaveSymlink::Create(options.linkPath, line->SlavePath(), &error)
+               : std::nullopt;
     if (linked && !link) {
         std::fprintf(stderr, "vantiro-sim: %s\n", error.c_str());
         return 1;
@@ -90,8 +95,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     log.Note("slave " + line->SlavePath() + (link ? ", link " + options.linkPath : std::string()) +
-             "; " + std::to_string(options.baud) + " baud, parity " + sim::ParityName(options.parity) +
-             " (a label: a pty carries no parity), language " +
+             "; " + std::to_string(options.baud) + " baud, parity " +
+             sim::ParityName(options.parity) + " (a label: a pty carries no parity), language " +
              (options.language == sim::Language::Chinese ? "zh" : "en"));
 
     sim::Simulator simulator(options, *line, log);

@@ -32,9 +32,9 @@ bool ParseSeconds(const std::string& text, double* value) {
 
 const char* ParityName(Parity parity) {
     switch (parity) {
-    case Parity::Odd: return "odd";
-    case Parity::Even: return "even";
-    case Parity::None: break;
+        case Parity::Odd: return "odd";
+        case Parity::Even: return "even";
+        case Parity::None: break;
     }
     return "none";
 }
@@ -48,7 +48,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             inlineValue = name.substr(eq + 1);
             name.resize(eq);
         }
-        auto fail = [&](const std::string& why) { return ParsedOptions{std::nullopt, name + ": " + why}; };
+        auto fail = [&](const std::string& why) {
+            return ParsedOptions{std::nullopt, name + ": " + why};
+        };
 
         if (name == "--help" || name == "-h") {
             o.help = true;
@@ -61,9 +63,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         }
 
         static const std::string_view kTakeValues[] = {
-            "--baud", "--parity", "--language", "--link", "--silent-after", "--silent-at",
-            "--silent-for", "--delay", "--split", "--log"};
-        if (std::find(std::begin(kTakeValues), std::end(kTakeValues), name) == std::end(kTakeValues)) {
+            "--baud",      "--parity",     "--language", "--link",  "--silent-after",
+            "--silent-at", "--silent-for", "--delay",    "--split", "--log"};
+        if (std::find(std::begin(kTakeValues), std::end(kTakeValues), name) ==
+            std::end(kTakeValues)) {
             return ParsedOptions{std::nullopt, "unknown option " + args[i]};
         }
 
@@ -77,22 +80,31 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         }
 
         if (name == "--baud") {
-            if (!ParseWhole<uint32_t>(value, 50, 4000000, &o.baud)) return fail("not a baud rate: " + value);
+            if (!ParseWhole<uint32_t>(value, 50, 4000000, &o.baud))
+                return fail("not a baud rate: " + value);
         } else if (name == "--parity") {
-            if (value == "none") o.parity = Parity::None;
-            else if (value == "odd") o.parity = Parity::Odd;
-            else if (value == "even") o.parity = Parity::Even;
-            else return fail("none, odd or even, not " + value);
+            if (value == "none")
+                o.parity = Parity::None;
+            else if (value == "odd")
+                o.parity = Parity::Odd;
+            else if (value == "even")
+                o.parity = Parity::Even;
+            else
+                return fail("none, odd or even, not " + value);
         } else if (name == "--language") {
-            if (value == "en") o.language = Language::English;
-            else if (value == "zh") o.language = Language::Chinese;
-            else return fail("en or zh, not " + value);
+            if (value == "en")
+                o.language = Language::English;
+            else if (value == "zh")
+                o.language = Language::Chinese;
+            else
+                return fail("en or zh, not " + value);
         } else if (name == "--link") {
             if (value.empty()) return fail("needs a path");
             o.linkPath = value;
         } else if (name == "--silent-after") {
             unsigned n = 0;
-            if (!ParseWhole<unsigned>(value, 0, 1000000000, &n)) return fail("not a count: " + value);
+            if (!ParseWhole<unsigned>(value, 0, 1000000000, &n))
+                return fail("not a count: " + value);
             o.silence.afterReplies = n;
         } else if (name == "--silent-at" || name == "--silent-for") {
             double s = 0.0;
@@ -103,7 +115,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             if (!ParseWhole<int>(value, 0, 600000, &ms)) return fail("not milliseconds: " + value);
             o.shaping.delay = std::chrono::milliseconds(ms);
         } else if (name == "--split") {
-            if (!ParseWhole<int>(value, 1, 49, &o.shaping.pieces)) return fail("1 to 49, not " + value);
+            if (!ParseWhole<int>(value, 1, 49, &o.shaping.pieces))
+                return fail("1 to 49, not " + value);
         } else if (name == "--log") {
             if (value.empty()) return fail("needs a file, or - for standard output");
             o.logPath = value;

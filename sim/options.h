@@ -19,10 +19,10 @@ struct Options {
     uint32_t baud = 9600;
     Parity parity = Parity::None;  // a label only: a pty carries no parity
     Language language = Language::English;
-    std::string linkPath;          // empty: no link
+    std::string linkPath;  // empty: no link
     Shaping shaping;
     SilenceRule silence;
-    std::string logPath;           // empty: no log; "-": standard output
+    std::string logPath;  // empty: no log; "-": standard output
     bool help = false;
 };
 

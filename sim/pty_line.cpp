@@ -73,7 +73,9 @@ PtyLine::~PtyLine() {
     if (master_ >= 0) ::close(master_);
 }
 
-std::optional<uint32_t> PtyLine::LineRate() const { return ReadLineRate(master_); }
+std::optional<uint32_t> PtyLine::LineRate() const {
+    return ReadLineRate(master_);
+}
 
 long PtyLine::Write(std::string_view bytes) const {
     for (;;) {
@@ -85,6 +87,8 @@ long PtyLine::Write(std::string_view bytes) const {
     }
 }
 
-void PtyLine::ClearExclusive() const { ::ioctl(slave_, TIOCNXCL); }
+void PtyLine::ClearExclusive() const {
+    ::ioctl(slave_, TIOCNXCL);
+}
 
 }  // namespace sim

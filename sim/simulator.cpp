@@ -54,14 +54,14 @@ int Simulator::Run(const volatile std::sig_atomic_t* stop, const sigset_t* waitM
         if (peerGone || (pfd.revents & (POLLIN | POLLHUP | POLLERR))) {
             const ReadResult read = line_.Read();
             switch (read.status) {
-            case ReadStatus::Data: Receive(read.bytes, now); break;
-            case ReadStatus::Nothing: break;
-            case ReadStatus::NoPeer:
-                if (!peerGone) log_.Note("no one has the line open");
-                break;
-            case ReadStatus::Failed:
-                log_.Note(std::string("read: ") + std::strerror(errno));
-                return 1;
+                case ReadStatus::Data: Receive(read.bytes, now); break;
+                case ReadStatus::Nothing: break;
+                case ReadStatus::NoPeer:
+                    if (!peerGone) log_.Note("no one has the line open");
+                    break;
+                case ReadStatus::Failed:
+                    log_.Note(std::string("read: ") + std::strerror(errno));
+                    return 1;
             }
             peerGone = read.status == ReadStatus::NoPeer;
         }

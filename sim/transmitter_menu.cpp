@@ -87,9 +87,9 @@ struct NumberRules {
 NumberRules RulesFor(Item item, const TransmitterSettings& s) {
     const double perKpa = UnitOf(s).perKpa;
     switch (item) {
-    case Item::Damping: return {0.0, kMaxDampingSeconds, true, false};
-    case Item::Address: return {0.0, kMaxAddress, false, false};
-    default: return {kSensorLowKpa * perKpa, kSensorHighKpa * perKpa, true, true};
+        case Item::Damping: return {0.0, kMaxDampingSeconds, true, false};
+        case Item::Address: return {0.0, kMaxAddress, false, false};
+        default: return {kSensorLowKpa * perKpa, kSensorHighKpa * perKpa, true, true};
     }
 }
 
@@ -113,33 +113,32 @@ bool ParseNumber(const std::string& text, double* value) {
 
 int ChoiceCount(Item item) {
     switch (item) {
-    case Item::Unit: return static_cast<int>(std::size(kUnits));
-    case Item::BaudRate: return static_cast<int>(std::size(kBaudChoices));
-    default: return 2;  // languages
+        case Item::Unit: return static_cast<int>(std::size(kUnits));
+        case Item::BaudRate: return static_cast<int>(std::size(kBaudChoices));
+        default: return 2;  // languages
     }
 }
 
 std::string ChoiceText(Item item, int choice) {
     switch (item) {
-    case Item::Unit: return std::string(kUnits[choice].name);
-    case Item::BaudRate: return std::to_string(kBaudChoices[choice]);
-    default:
-        return std::string(choice == 1 ? texts::kChineseName : texts::kEnglishName);
+        case Item::Unit: return std::string(kUnits[choice].name);
+        case Item::BaudRate: return std::to_string(kBaudChoices[choice]);
+        default: return std::string(choice == 1 ? texts::kChineseName : texts::kEnglishName);
     }
 }
 
 int CurrentChoice(Item item, const TransmitterSettings& s) {
     switch (item) {
-    case Item::Unit: return static_cast<int>(s.unit);
-    case Item::BaudRate: {
-        // A rate given on the command line may be one the menu does not
-        // offer; the edit then starts at 9600.
-        const auto* end = std::end(kBaudChoices);
-        const auto* it = std::find(std::begin(kBaudChoices), end, s.baud);
-        if (it == end) it = std::find(std::begin(kBaudChoices), end, 9600u);
-        return static_cast<int>(it - std::begin(kBaudChoices));
-    }
-    default: return s.language == Language::Chinese ? 1 : 0;
+        case Item::Unit: return static_cast<int>(s.unit);
+        case Item::BaudRate: {
+            // A rate given on the command line may be one the menu does not
+            // offer; the edit then starts at 9600.
+            const auto* end = std::end(kBaudChoices);
+            const auto* it = std::find(std::begin(kBaudChoices), end, s.baud);
+            if (it == end) it = std::find(std::begin(kBaudChoices), end, 9600u);
+            return static_cast<int>(it - std::begin(kBaudChoices));
+        }
+        default: return s.language == Language::Chinese ? 1 : 0;
     }
 }
 
@@ -151,16 +150,16 @@ TransmitterMenu::TransmitterMenu(TransmitterSettings settings) : settings_(std::
 
 void TransmitterMenu::PressKey(char code) {
     switch (mode_) {
-    case Mode::Measurement:
-        if (code == '<') {
-            mode_ = Mode::Menu;
-            item_ = 0;
-        } else if (code == '>' || code == '?') {
-            barGraph_ = !barGraph_;
-        }
-        break;
-    case Mode::Menu: PressInMenu(code); break;
-    case Mode::Editing: PressWhileEditing(code); break;
+        case Mode::Measurement:
+            if (code == '<') {
+                mode_ = Mode::Menu;
+                item_ = 0;
+            } else if (code == '>' || code == '?') {
+                barGraph_ = !barGraph_;
+            }
+            break;
+        case Mode::Menu: PressInMenu(code); break;
+        case Mode::Editing: PressWhileEditing(code); break;
     }
 }
 
@@ -181,11 +180,11 @@ bool TransmitterMenu::ShowPage(std::string_view number) {
 
 void TransmitterMenu::PressInMenu(char code) {
     switch (code) {
-    case '<': mode_ = Mode::Measurement; break;
-    case '>': item_ = (item_ + kItemCount - 1) % kItemCount; break;
-    case '?': item_ = (item_ + 1) % kItemCount; break;
-    case '=': BeginEdit(); break;
-    default: break;
+        case '<': mode_ = Mode::Measurement; break;
+        case '>': item_ = (item_ + kItemCount - 1) % kItemCount; break;
+        case '?': item_ = (item_ + 1) % kItemCount; break;
+        case '=': BeginEdit(); break;
+        default: break;
     }
 }
 
@@ -196,16 +195,16 @@ void TransmitterMenu::BeginEdit() {
     tagPosition_ = 0;
     const Item item = kItems[item_].item;
     switch (kItems[item_].kind) {
-    case Kind::Choice: choice_ = CurrentChoice(item, settings_); break;
-    case Kind::Tag: buffer_ = settings_.tag; break;
-    case Kind::Number:
-        switch (item) {
-        case Item::Damping: buffer_ = Fixed(settings_.dampingSeconds, 1); break;
-        case Item::Address: buffer_ = std::to_string(settings_.address); break;
-        case Item::RangeLow: buffer_ = Pressure(settings_, settings_.rangeLowKpa); break;
-        default: buffer_ = Pressure(settings_, settings_.rangeHighKpa); break;
-        }
-        break;
+        case Kind::Choice: choice_ = CurrentChoice(item, settings_); break;
+        case Kind::Tag: buffer_ = settings_.tag; break;
+        case Kind::Number:
+            switch (item) {
+                case Item::Damping: buffer_ = Fixed(settings_.dampingSeconds, 1); break;
+                case Item::Address: buffer_ = std::to_string(settings_.address); break;
+                case Item::RangeLow: buffer_ = Pressure(settings_, settings_.rangeLowKpa); break;
+                default: buffer_ = Pressure(settings_, settings_.rangeHighKpa); break;
+            }
+            break;
     }
 }
 
@@ -224,14 +223,14 @@ void TransmitterMenu::PressWhileEditing(char code) {
         return;
     }
     switch (kItems[item_].kind) {
-    case Kind::Choice: {
-        const int n = ChoiceCount(kItems[item_].item);
-        if (code == '>') choice_ = (choice_ + 1) % n;
-        if (code == '?') choice_ = (choice_ + n - 1) % n;
-        break;
-    }
-    case Kind::Number: EditNumber(code); break;
-    case Kind::Tag: EditTag(code); break;
+        case Kind::Choice: {
+            const int n = ChoiceCount(kItems[item_].item);
+            if (code == '>') choice_ = (choice_ + 1) % n;
+            if (code == '?') choice_ = (choice_ + n - 1) % n;
+            break;
+        }
+        case Kind::Number: EditNumber(code); break;
+        case Kind::Tag: EditTag(code); break;
     }
 }
 
@@ -283,37 +282,38 @@ void TransmitterMenu::EditTag(char code) {
 bool TransmitterMenu::Commit() {
     const Item item = kItems[item_].item;
     switch (item) {
-    case Item::Unit: settings_.unit = static_cast<Unit>(choice_); return true;
-    case Item::BaudRate: settings_.baud = kBaudChoices[choice_]; return true;
-    case Item::Language:
-        settings_.language = choice_ == 1 ? Language::Chinese : Language::English;
-        return true;
-    case Item::Tag: settings_.tag = buffer_; return true;
-    default: break;
+        case Item::Unit: settings_.unit = static_cast<Unit>(choice_); return true;
+        case Item::BaudRate: settings_.baud = kBaudChoices[choice_]; return true;
+        case Item::Language:
+            settings_.language = choice_ == 1 ? Language::Chinese : Language::English;
+            return true;
+        case Item::Tag: settings_.tag = buffer_; return true;
+        default: break;
     }
     double value = 0.0;
     const NumberRules rules = RulesFor(item, settings_);
     if (!ParseNumber(buffer_, &value) || value < rules.low || value > rules.high) return false;
     const double kpa = value / UnitOf(settings_).perKpa;
     switch (item) {
-    case Item::Damping: settings_.dampingSeconds = value; return true;
-    case Item::Address: settings_.address = static_cast<int>(value); return true;
-    case Item::RangeLow:
-        if (kpa >= settings_.rangeHighKpa) return false;
-        settings_.rangeLowKpa = kpa;
-        return true;
-    default:
-        if (kpa <= settings_.rangeLowKpa) return false;
-        settings_.rangeHighKpa = kpa;
-        return true;
+        case Item::Damping: settings_.dampingSeconds = value; return true;
+        case Item::Address: settings_.address = static_cast<int>(value); return true;
+        case Item::RangeLow:
+            if (kpa >= settings_.rangeHighKpa) return false;
+            settings_.rangeLowKpa = kpa;
+            return true;
+        default:
+            if (kpa <= settings_.rangeLowKpa) return false;
+            settings_.rangeHighKpa = kpa;
+            return true;
     }
 }
 
 Screen TransmitterMenu::Render(double pressureKpa) const {
     switch (mode_) {
-    case Mode::Measurement: return RenderMeasurement(pressureKpa);
-    case Mode::Menu: return {FitRow(ItemHeading()), FitRow(kValueIndent + ValueText()), kNoCursor};
-    case Mode::Editing: break;
+        case Mode::Measurement: return RenderMeasurement(pressureKpa);
+        case Mode::Menu:
+            return {FitRow(ItemHeading()), FitRow(kValueIndent + ValueText()), kNoCursor};
+        case Mode::Editing: break;
     }
     const Text mark = rejected_ ? texts::kRejected : texts::kEditing;
     return {FitRow(PadRight(ItemHeading(), 16) + std::string(mark.In(settings_.language))),
@@ -351,15 +351,17 @@ std::string TransmitterMenu::ItemHeading() const {
 std::string TransmitterMenu::ValueText() const {
     const Item item = kItems[item_].item;
     switch (item) {
-    case Item::Damping: return Fixed(settings_.dampingSeconds, 1) + " s";
-    case Item::RangeLow:
-        return Pressure(settings_, settings_.rangeLowKpa) + " " + std::string(UnitOf(settings_).name);
-    case Item::RangeHigh:
-        return Pressure(settings_, settings_.rangeHighKpa) + " " + std::string(UnitOf(settings_).name);
-    case Item::Tag: return settings_.tag;
-    case Item::Address: return std::to_string(settings_.address);
-    case Item::BaudRate: return std::to_string(settings_.baud);
-    default: return ChoiceText(item, CurrentChoice(item, settings_));
+        case Item::Damping: return Fixed(settings_.dampingSeconds, 1) + " s";
+        case Item::RangeLow:
+            return Pressure(settings_, settings_.rangeLowKpa) + " " +
+                   std::string(UnitOf(settings_).name);
+        case Item::RangeHigh:
+            return Pressure(settings_, settings_.rangeHighKpa) + " " +
+                   std::string(UnitOf(settings_).name);
+        case Item::Tag: return settings_.tag;
+        case Item::Address: return std::to_string(settings_.address);
+        case Item::BaudRate: return std::to_string(settings_.baud);
+        default: return ChoiceText(item, CurrentChoice(item, settings_));
     }
 }
 
@@ -370,9 +372,9 @@ std::string TransmitterMenu::EditText() const {
 
 int TransmitterMenu::EditCursor() const {
     switch (kItems[item_].kind) {
-    case Kind::Choice: return kValueColumn;
-    case Kind::Tag: return kValueColumn + tagPosition_;
-    case Kind::Number: break;
+        case Kind::Choice: return kValueColumn;
+        case Kind::Tag: return kValueColumn + tagPosition_;
+        case Kind::Number: break;
     }
     // The cursor waits where the next character will go.
     return std::min(kValueColumn + static_cast<int>(buffer_.size()), 19);

@@ -88,9 +88,9 @@ private:
     bool barGraph_ = false;
 
     // The edit under way.
-    std::string buffer_;     // number or tag being typed
-    int choice_ = 0;         // index into the choices of a choice parameter
-    int tagPosition_ = 0;    // cursor within the tag
+    std::string buffer_;   // number or tag being typed
+    int choice_ = 0;       // index into the choices of a choice parameter
+    int tagPosition_ = 0;  // cursor within the tag
     bool replaceOnType_ = false;
     bool rejected_ = false;
 };

@@ -7,8 +7,21 @@
 namespace vantiro {
 // The serial component's vocabulary, in the component's own order.
 enum TBaudRate {
-    br110, br300, br600, br1200, br2400, br4800, br9600, br14400, br19200,
-    br38400, br56000, br57600, br115200, br128000, br256000
+    br110,
+    br300,
+    br600,
+    br1200,
+    br2400,
+    br4800,
+    br9600,
+    br14400,
+    br19200,
+    br38400,
+    br56000,
+    br57600,
+    br115200,
+    br128000,
+    br256000
 };
 enum TParity { ptNoParity, ptOddParity, ptEvenParity, ptMarkParity, ptSpaceParity };
 enum TStopBits { sbOneStopBit, sbOne_5_StopBits, sbTwoStopBit };
@@ -16,7 +29,7 @@ enum TFlowControl { fcNone, fcRtsCts, fcXonXoff, fcTranXonXoff, fcRtsCtsXonXoff 
 
 // Bits per second that a TBaudRate value names.
 constexpr int BaudRateValue(TBaudRate rate) {
-    constexpr int kRates[] = {110, 300, 600, 1200, 2400, 4800, 9600, 14400,
+    constexpr int kRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
                               19200, 38400, 56000, 57600, 115200, 128000, 256000};
     return kRates[rate];
 }

@@ -5,8 +5,8 @@
 
 #include "link/comm_device.h"
 #include "link/display.h"
-#include "link/link_state.h"
 #include "link/line_settings.h"
+#include "link/link_state.h"
 
 namespace vantiro {
 // The device link: the serial binding, the message sender, the reply scanner

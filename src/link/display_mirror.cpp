@@ -7,8 +7,7 @@ namespace vantiro {
 void DeviceLink::ShowPortError() {
     const StatusTexts& texts = TextsFor(state.chineseUi);
     display_.SetRowText(DisplayRow::Label_1, texts.errorWord);
-    display_.SetRowText(DisplayRow::Label_2,
-                        texts.cantOpen + std::to_string(device_.PortNo()));
+    display_.SetRowText(DisplayRow::Label_2, texts.cantOpen + std::to_string(device_.PortNo()));
     display_.SetRowText(DisplayRow::Label_3, "");
 }
 
@@ -19,8 +18,7 @@ void DeviceLink::ShowSearchText() {
 }
 
 void DeviceLink::ShowStepLabel(const std::string& stepText, int parity) {
-    display_.SetRowText(DisplayRow::Label_2,
-                        stepText + state.parityLabels[parity] + kStepLabelEnd);
+    display_.SetRowText(DisplayRow::Label_2, stepText + state.parityLabels[parity] + kStepLabelEnd);
 }
 
 void DeviceLink::MirrorDisplay() {

@@ -16,7 +16,7 @@ struct LineSettings {
 
 // The eleven rates the program offers and applies.
 inline constexpr uint32_t kTableBauds[] = {300,   600,   1200,  2400,  4800,  9600,
-                                          14400, 19200, 38400, 57600, 115200};
+                                           14400, 19200, 38400, 57600, 115200};
 
 constexpr bool IsTableBaud(uint32_t baud) {
     for (uint32_t rate : kTableBauds)

@@ -6,10 +6,10 @@ namespace vantiro {
 // The program's own display texts, as the byte strings the rows show. The
 // Chinese ones are GBK; row widths and label lengths are counted in its bytes.
 struct StatusTexts {
-    const char* searching;       // row 1 while searching (20 bytes in GBK)
-    const char* parity[3];       // 6 bytes each: none, odd, even
-    const char* errorWord;       // row 1 while the port is not open
-    const char* cantOpen;        // row 2 while the port is not open, then the port number
+    const char* searching;  // row 1 while searching (20 bytes in GBK)
+    const char* parity[3];  // 6 bytes each: none, odd, even
+    const char* errorWord;  // row 1 while the port is not open
+    const char* cantOpen;   // row 2 while the port is not open, then the port number
 };
 
 inline constexpr StatusTexts kEnglishTexts{

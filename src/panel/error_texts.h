@@ -11,7 +11,8 @@ inline constexpr char kSaveFailedText[] = "Open file failed, can not save this d
 inline constexpr char kRunningEnglish[] = "\"Vantiro\" has been running...    ";
 // "Vantiro" 已经运行，不能重复运行......, in GBK
 inline constexpr char kRunningChinese[] =
-    "\"Vantiro\" \xD2\xD1\xBE\xAD\xD4\xCB\xD0\xD0\xA3\xAC\xB2\xBB\xC4\xDC\xD6\xD8\xB8\xB4\xD4\xCB\xD0\xD0"
+    "\"Vantiro\" "
+    "\xD2\xD1\xBE\xAD\xD4\xCB\xD0\xD0\xA3\xAC\xB2\xBB\xC4\xDC\xD6\xD8\xB8\xB4\xD4\xCB\xD0\xD0"
     "......    ";
 
 }  // namespace vantiro

@@ -7,8 +7,12 @@
 namespace vantiro {
 namespace {
 
-bool IsGbkLead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
-bool IsGbkTrail(uint8_t b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+bool IsGbkLead(uint8_t b) {
+    return b >= 0x81 && b <= 0xFE;
+}
+bool IsGbkTrail(uint8_t b) {
+    return b >= 0x40 && b <= 0xFE && b != 0x7F;
+}
 
 }  // namespace
 

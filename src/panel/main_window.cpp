@@ -3,13 +3,13 @@
 #include <QCloseEvent>
 #include <QScreen>
 
-#include "platform/system_language.h"
 #include "panel/error_box.h"
-#include "panel/window_shape.h"
-#include "platform/executable_dir.h"
-#include "settings/config_file.h"
 #include "panel/error_texts.h"
 #include "panel/ui_fonts.h"
+#include "panel/window_shape.h"
+#include "platform/executable_dir.h"
+#include "platform/system_language.h"
+#include "settings/config_file.h"
 
 namespace vantiro {
 MainWindow::MainWindow(CommDevice& device, QWidget* parent)
@@ -136,7 +136,8 @@ void MainWindow::LoadConfig() {
 }
 
 void MainWindow::SaveConfig() {
-    if (!vantiro::SaveConfig(appDir, savedSettings)) ShowErrorBox(QLatin1String(kSaveFailedText), this);
+    if (!vantiro::SaveConfig(appDir, savedSettings))
+        ShowErrorBox(QLatin1String(kSaveFailedText), this);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

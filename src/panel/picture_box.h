@@ -19,13 +19,15 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
-        if (onMouseDown) onMouseDown(event->position().toPoint().x(), event->position().toPoint().y());
+        if (onMouseDown)
+            onMouseDown(event->position().toPoint().x(), event->position().toPoint().y());
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         mousePressEvent(event);  // the second press of a double click is a press too
     }
     void mouseMoveEvent(QMouseEvent* event) override {
-        if (onMouseMove) onMouseMove(event->position().toPoint().x(), event->position().toPoint().y());
+        if (onMouseMove)
+            onMouseMove(event->position().toPoint().x(), event->position().toPoint().y());
     }
     void mouseReleaseEvent(QMouseEvent*) override {
         if (onMouseUp) onMouseUp();

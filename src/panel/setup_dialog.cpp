@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/port_path.h"
 #include "panel/ui_fonts.h"
+#include "platform/port_path.h"
 
 namespace vantiro {
 namespace {
@@ -103,7 +103,7 @@ QString PortToolTip(int port) {
 }  // namespace
 
 SetupDialog::SetupDialog(SettingsRecord& savedSettings, LineSettings& activeSettings,
-               const int32_t& portOpen, std::function<void()> closePort, QWidget* parent)
+                         const int32_t& portOpen, std::function<void()> closePort, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       savedSettings(savedSettings),
@@ -182,7 +182,9 @@ void SetupDialog::BitBtn1Click() {
     FormShow();
 }
 
-void SetupDialog::BitBtn2Click() { close(); }
+void SetupDialog::BitBtn2Click() {
+    close();
+}
 
 void SetupDialog::BitBtn3Click() {
     if (portOpen == 1 && closePort) closePort();
@@ -197,9 +199,13 @@ void SetupDialog::BitBtn3Click() {
     close();
 }
 
-void SetupDialog::ComboBox4Change() { ComboBox4->setCurrentIndex(kStopBitsTwo); }
+void SetupDialog::ComboBox4Change() {
+    ComboBox4->setCurrentIndex(kStopBitsTwo);
+}
 
-void SetupDialog::FormClose() { setAttribute(Qt::WA_DeleteOnClose); }
+void SetupDialog::FormClose() {
+    setAttribute(Qt::WA_DeleteOnClose);
+}
 
 void SetupDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

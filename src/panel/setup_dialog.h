@@ -21,8 +21,9 @@ class SetupDialog : public QDialog {
     Q_OBJECT
 
 public:
-    SetupDialog(SettingsRecord& savedSettings, LineSettings& activeSettings, const int32_t& portOpen,
-           std::function<void()> closePort, QWidget* parent = nullptr);
+    SetupDialog(SettingsRecord& savedSettings, LineSettings& activeSettings,
+                const int32_t& portOpen, std::function<void()> closePort,
+                QWidget* parent = nullptr);
 
     // Puts unusable stored values right, then shows the settings.
     void FormShow();

@@ -10,8 +10,9 @@ void MainWindow::SpeedButton1Click() {
 
 void MainWindow::SpeedButton2Click() {
     link.ClosePort();
-    Setup = new SetupDialog(savedSettings, activeSettings, portOpen, [this] { link.ClosePort(); }, this);
-    Setup->exec();  // the timers, and so the link, go on meanwhile
+    Setup = new SetupDialog(
+        savedSettings, activeSettings, portOpen, [this] { link.ClosePort(); }, this);
+    Setup->exec();    // the timers, and so the link, go on meanwhile
     Setup = nullptr;  // it frees itself when closed
     link.OpenPort();
 }

@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 
-#include "platform/port_path.h"
 #include "platform/executable_dir.h"
+#include "platform/port_path.h"
 
 namespace vantiro {
 std::string PortDevicePath(int portNo, const std::string& executableDir) {

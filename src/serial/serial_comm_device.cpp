@@ -7,9 +7,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/executable_dir.h"
 #include "platform/port_path.h"
 #include "serial/serial_native.h"
-#include "platform/executable_dir.h"
 
 namespace vantiro {
 namespace {
@@ -81,7 +81,8 @@ void SerialCommDevice::Open() {
     // these; their line works all the same.
     port_.setDataTerminalReady(true);
     port_.setRequestToSend(true);
-    if (const int refusal = serial_native::ApplyCharacterFormat(port_.handle(), byteSize_, parity_)) {
+    if (const int refusal =
+            serial_native::ApplyCharacterFormat(port_.handle(), byteSize_, parity_)) {
         port_.close();
         throw EComm32Error(std::strerror(refusal));
     }
@@ -107,8 +108,8 @@ void SerialCommDevice::DropVanishedDevice() {
 }
 
 void SerialCommDevice::TakeArrivedBytes() {
-    const bool present = serial_native::TakeWaiting(
-        port_.handle(), [this](const uint8_t* data, size_t length) {
+    const bool present =
+        serial_native::TakeWaiting(port_.handle(), [this](const uint8_t* data, size_t length) {
             // What finds the queue full is lost, as if it had arrived then.
             const size_t room = kQueueLimit - received_.size();
             received_.insert(received_.end(), data, data + std::min(length, room));

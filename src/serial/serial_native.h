@@ -31,8 +31,7 @@ void DiscardInput(DeviceHandle device);
 
 // Hands everything waiting in the system's receive buffer to take, oldest
 // first. False when the device has gone (unplugged, hung up).
-bool TakeWaiting(DeviceHandle device,
-                 const std::function<void(const uint8_t*, size_t)>& take);
+bool TakeWaiting(DeviceHandle device, const std::function<void(const uint8_t*, size_t)>& take);
 
 // Writes what the device accepts now: the count, 0 when it can take nothing
 // at the moment, -1 when it has gone.

@@ -57,8 +57,7 @@ std::string ConfigPath(const std::string& appDir) {
     constexpr char kSeparator = '/';
 #endif
     // A root directory already ends in its separator.
-    if (!appDir.empty() && appDir.back() == kSeparator)
-        return appDir + "Vantiro.cfg";
+    if (!appDir.empty() && appDir.back() == kSeparator) return appDir + "Vantiro.cfg";
     return appDir + kSeparator + "Vantiro.cfg";
 }
 

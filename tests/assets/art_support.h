@@ -10,63 +10,51 @@
 // Loading the compiled-in artwork and looking at its pure-red pixels, the
 // colour that the panel cuts out or draws transparent.
 
-inline QStringList KeyImageNames()
-{
+inline QStringList KeyImageNames() {
     QStringList names;
-    for (int i = 0; i < 32; ++i)
-        names << QStringLiteral("key_%1.png").arg(i, 2, 10, QChar('0'));
+    for (int i = 0; i < 32; ++i) names << QStringLiteral("key_%1.png").arg(i, 2, 10, QChar('0'));
     return names;
 }
 
-inline QStringList ButtonPictureNames()
-{
+inline QStringList ButtonPictureNames() {
     return {QStringLiteral("button_close.png"), QStringLiteral("button_config.png"),
             QStringLiteral("button_english.png"), QStringLiteral("button_chinese.png"),
             QStringLiteral("button_9600.png")};
 }
 
-inline QStringList AllArtNames()
-{
+inline QStringList AllArtNames() {
     return QStringList{QStringLiteral("background.png")} + KeyImageNames() + ButtonPictureNames();
 }
 
-inline QString ResourcePath(const QString& name)
-{
+inline QString ResourcePath(const QString& name) {
     return QStringLiteral(":/assets/") + name;
 }
 
-inline QImage LoadArt(const QString& name)
-{
+inline QImage LoadArt(const QString& name) {
     return QImage(ResourcePath(name));
 }
 
-inline bool IsPureRed(QRgb c)
-{
+inline bool IsPureRed(QRgb c) {
     return qRed(c) == 255 && qGreen(c) == 0 && qBlue(c) == 0;
 }
 
-inline bool Is(const QImage& image, int x, int y, const QColor& colour)
-{
+inline bool Is(const QImage& image, int x, int y, const QColor& colour) {
     return (image.pixel(x, y) & 0xFFFFFFu) == (colour.rgb() & 0xFFFFFFu);
 }
 
-inline std::vector<QPoint> PureRedPixels(const QImage& image)
-{
+inline std::vector<QPoint> PureRedPixels(const QImage& image) {
     std::vector<QPoint> red;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (IsPureRed(image.pixel(x, y)))
-                red.emplace_back(x, y);
+            if (IsPureRed(image.pixel(x, y))) red.emplace_back(x, y);
     return red;
 }
 
 // The pure-red pixels reachable from start through horizontally or vertically
 // adjacent pure-red pixels.
-inline std::vector<QPoint> RedRegionFrom(const QImage& image, QPoint start)
-{
+inline std::vector<QPoint> RedRegionFrom(const QImage& image, QPoint start) {
     std::vector<QPoint> region;
-    if (!IsPureRed(image.pixel(start)))
-        return region;
+    if (!IsPureRed(image.pixel(start))) return region;
     std::vector<bool> seen(static_cast<size_t>(image.width() * image.height()));
     std::vector<QPoint> todo{start};
     seen[static_cast<size_t>(start.y() * image.width() + start.x())] = true;
@@ -76,8 +64,7 @@ inline std::vector<QPoint> RedRegionFrom(const QImage& image, QPoint start)
         region.push_back(p);
         for (QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
             const QPoint q = p + step;
-            if (!image.rect().contains(q) || !IsPureRed(image.pixel(q)))
-                continue;
+            if (!image.rect().contains(q) || !IsPureRed(image.pixel(q))) continue;
             const auto index = static_cast<size_t>(q.y() * image.width() + q.x());
             if (!seen[index]) {
                 seen[index] = true;
@@ -91,8 +78,7 @@ inline std::vector<QPoint> RedRegionFrom(const QImage& image, QPoint start)
 // True when the pure red at one corner is a rounded cut: in every row the red
 // is one run starting at the image's edge, and the runs grow no longer away
 // from the corner's row, as a quarter disc's complement does.
-inline bool IsRoundedCut(const QImage& image, bool right, bool bottom)
-{
+inline bool IsRoundedCut(const QImage& image, bool right, bool bottom) {
     int previous = image.width();
     for (int i = 0; i < image.height() / 2; ++i) {
         const int y = bottom ? image.height() - 1 - i : i;
@@ -101,10 +87,8 @@ inline bool IsRoundedCut(const QImage& image, bool right, bool bottom)
                IsPureRed(image.pixel(right ? image.width() - 1 - run : run, y)))
             ++run;
         for (int k = run; k < image.width() / 2; ++k)
-            if (IsPureRed(image.pixel(right ? image.width() - 1 - k : k, y)))
-                return false;
-        if (run > previous)
-            return false;
+            if (IsPureRed(image.pixel(right ? image.width() - 1 - k : k, y))) return false;
+        if (run > previous) return false;
         previous = run;
     }
     return true;

@@ -9,16 +9,14 @@ const QColor kDisplayGrey(100, 100, 100);
 
 class BackgroundTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         image = LoadArt(QStringLiteral("background.png"));
         ASSERT_EQ(image.size(), QSize(424, 506));
     }
     QImage image;
 };
 
-TEST_F(BackgroundTest, IsOpaqueTrueColour)
-{
+TEST_F(BackgroundTest, IsOpaqueTrueColour) {
     EXPECT_FALSE(image.hasAlphaChannel());
     EXPECT_TRUE(image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_RGB888)
         << image.format();
@@ -26,8 +24,7 @@ TEST_F(BackgroundTest, IsOpaqueTrueColour)
 
 // The window's outline is cut wherever the picture is pure red, so stray red
 // anywhere would punch a hole in the panel.
-TEST_F(BackgroundTest, PureRedOnlyInTheFourRoundedCorners)
-{
+TEST_F(BackgroundTest, PureRedOnlyInTheFourRoundedCorners) {
     const auto red = PureRedPixels(image);
     EXPECT_EQ(red.size(), 426u);
     for (QPoint p : red) {
@@ -38,7 +35,8 @@ TEST_F(BackgroundTest, PureRedOnlyInTheFourRoundedCorners)
     size_t inCorners = 0;
     for (bool right : {false, true}) {
         for (bool bottom : {false, true}) {
-            SCOPED_TRACE(QStringLiteral("%1 %2").arg(bottom ? "bottom" : "top", right ? "right" : "left")
+            SCOPED_TRACE(QStringLiteral("%1 %2")
+                             .arg(bottom ? "bottom" : "top", right ? "right" : "left")
                              .toStdString());
             const QPoint corner(right ? 423 : 0, bottom ? 505 : 0);
             const auto region = RedRegionFrom(image, corner);
@@ -50,29 +48,26 @@ TEST_F(BackgroundTest, PureRedOnlyInTheFourRoundedCorners)
     EXPECT_EQ(inCorners, red.size()) << "some red is not connected to an image corner";
 }
 
-TEST_F(BackgroundTest, LeftAndRightCornersMirrorEachOther)
-{
+TEST_F(BackgroundTest, LeftAndRightCornersMirrorEachOther) {
     for (int y : {0, 1, 5, 10, 17, 488, 495, 500, 505})
         for (int x = 0; x < 40; ++x)
-            EXPECT_EQ(IsPureRed(image.pixel(x, y)), IsPureRed(image.pixel(423 - x, y))) << x << "," << y;
+            EXPECT_EQ(IsPureRed(image.pixel(x, y)), IsPureRed(image.pixel(423 - x, y)))
+                << x << "," << y;
 }
 
 // The keys' transparent corners and the version label show what lies under
 // them, so their places must be plain face.
-TEST_F(BackgroundTest, KeyPlacesAndVersionLabelArePlainFace)
-{
+TEST_F(BackgroundTest, KeyPlacesAndVersionLabelArePlainFace) {
     std::vector<QRect> plain{QRect(298, 83, 62, 13)};
     for (int left : {60, 140, 220, 300})
-        for (int top : {232, 288, 344, 400})
-            plain.emplace_back(left, top, 65, 45);
+        for (int top : {232, 288, 344, 400}) plain.emplace_back(left, top, 65, 45);
     for (const QRect& r : plain)
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
                 ASSERT_TRUE(Is(image, x, y, kFace)) << x << "," << y;
 }
 
-TEST_F(BackgroundTest, FaceIsBlueWithBlackOutline)
-{
+TEST_F(BackgroundTest, FaceIsBlueWithBlackOutline) {
     for (QPoint p : {QPoint(22, 42), QPoint(401, 478), QPoint(40, 220), QPoint(212, 210),
                      QPoint(380, 300), QPoint(212, 460), QPoint(260, 100), QPoint(130, 222)})
         EXPECT_TRUE(Is(image, p.x(), p.y(), kFace)) << p.x() << "," << p.y();
@@ -88,15 +83,12 @@ TEST_F(BackgroundTest, FaceIsBlueWithBlackOutline)
 
 // The display panel lies on this area and has exactly its colour; any other
 // shade would show as a seam around the mirrored rows.
-TEST_F(BackgroundTest, DisplayRecessInnerAreaIsExactlyDisplayGrey)
-{
+TEST_F(BackgroundTest, DisplayRecessInnerAreaIsExactlyDisplayGrey) {
     for (int y = 123; y <= 187; ++y)
-        for (int x = 67; x <= 359; ++x)
-            ASSERT_TRUE(Is(image, x, y, kDisplayGrey)) << x << "," << y;
+        for (int x = 67; x <= 359; ++x) ASSERT_TRUE(Is(image, x, y, kDisplayGrey)) << x << "," << y;
 }
 
-TEST_F(BackgroundTest, DisplayRecessFrameIsWhiteOutsideBlackInside)
-{
+TEST_F(BackgroundTest, DisplayRecessFrameIsWhiteOutsideBlackInside) {
     for (int y : {116, 150, 191}) {
         EXPECT_TRUE(Is(image, 60, y, Qt::white)) << y;
         EXPECT_TRUE(Is(image, 363, y, Qt::white)) << y;
@@ -116,8 +108,7 @@ TEST_F(BackgroundTest, DisplayRecessFrameIsWhiteOutsideBlackInside)
 }
 
 // Each engraved line is a dark groove over a lit lip, on both segments.
-TEST_F(BackgroundTest, TitleStripHasEngravedDoubleLines)
-{
+TEST_F(BackgroundTest, TitleStripHasEngravedDoubleLines) {
     for (auto [left, right] : {std::pair{22, 302}, std::pair{351, 369}}) {
         for (int x = left; x <= right; ++x) {
             for (int groove : {15, 20}) {
@@ -129,8 +120,7 @@ TEST_F(BackgroundTest, TitleStripHasEngravedDoubleLines)
     }
 }
 
-int CountWhitish(const QImage& image, const QRect& area)
-{
+int CountWhitish(const QImage& image, const QRect& area) {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
@@ -139,8 +129,7 @@ int CountWhitish(const QImage& image, const QRect& area)
 }
 
 // Lettering that a missing font or a misplaced box would lose.
-TEST_F(BackgroundTest, ProductNameAndFooterAreLetteredInTheirPlaces)
-{
+TEST_F(BackgroundTest, ProductNameAndFooterAreLetteredInTheirPlaces) {
     EXPECT_GT(CountWhitish(image, QRect(QPoint(59, 75), QPoint(242, 93))), 600);
     EXPECT_EQ(CountWhitish(image, QRect(QPoint(30, 60), QPoint(56, 110))), 0);
     EXPECT_GT(CountWhitish(image, QRect(QPoint(148, 489), QPoint(393, 499))), 300);

@@ -1,23 +1,21 @@
 #include "art_support.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
+QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The pictures compiled into the program were drawn at build time; drawing
 // them again must give the same bytes, or builds of one source would differ.
-TEST(GeneratorTest, SecondRunWritesTheSameBytesAsTheBuild)
-{
+TEST(GeneratorTest, SecondRunWritesTheSameBytesAsTheBuild) {
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
     QProcess artgen;

@@ -2,14 +2,13 @@
 // simulator: what a user's clicks do on the wire, on screen and on disk.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
 #include "sim_process.h"
 #include "x_session.h"
-
 
 namespace {
 
@@ -51,8 +50,8 @@ class PanelE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(x.ok()) << "no Xvfb";
-        sim = std::make_unique<SimProcess>(install.path("sim.log"),
-                                           QStringList{"--baud", "9600", "--link", install.path("COM1")});
+        sim = std::make_unique<SimProcess>(
+            install.path("sim.log"), QStringList{"--baud", "9600", "--link", install.path("COM1")});
         ASSERT_FALSE(sim->device().isEmpty());
     }
 
@@ -65,9 +64,12 @@ protected:
     }
 
     void WaitForWindow() {
-        const bool shown = WaitFor([&] { return !(window = x.FindWindow("^Main$")).isEmpty(); }, 30000);
-        ASSERT_TRUE(shown) << "panel " << (panel->state() == QProcess::Running ? "running" : "ended")
-                           << ", exit code " << panel->exitCode() << ", " << x.Xdotool({"search", "--name", "."}).toStdString();
+        const bool shown =
+            WaitFor([&] { return !(window = x.FindWindow("^Main$")).isEmpty(); }, 30000);
+        ASSERT_TRUE(shown) << "panel "
+                           << (panel->state() == QProcess::Running ? "running" : "ended")
+                           << ", exit code " << panel->exitCode() << ", "
+                           << x.Xdotool({"search", "--name", "."}).toStdString();
         frame = x.Geometry(window);
     }
 
@@ -96,7 +98,8 @@ TEST_F(PanelE2E, KeysReachTheWireCornersAreCutAndClosingSaves) {
     x.Drag(At(1, 1), At(61, 41));
     EXPECT_EQ(x.Geometry(window).topLeft(), frame.topLeft());
     x.Drag(At(8, 250), At(48, 270));
-    EXPECT_TRUE(WaitFor([&] { return x.Geometry(window).topLeft() == frame.topLeft() + QPoint(40, 20); }, 3000));
+    EXPECT_TRUE(WaitFor(
+        [&] { return x.Geometry(window).topLeft() == frame.topLeft() + QPoint(40, 20); }, 3000));
     frame = x.Geometry(window);
 
     QTest::qWait(1500);  // a few polls, so the mirror shows the instrument
@@ -104,7 +107,8 @@ TEST_F(PanelE2E, KeysReachTheWireCornersAreCutAndClosingSaves) {
 
     // The Chinese button: the instrument switches its rows, the panel its texts.
     x.Click(ButtonCentre(321));
-    EXPECT_TRUE(WaitFor([&] { return sim->CountReceived("LANGUAGE1&MENU00&LCD&BEEP") == 1; }, 5000));
+    EXPECT_TRUE(
+        WaitFor([&] { return sim->CountReceived("LANGUAGE1&MENU00&LCD&BEEP") == 1; }, 5000));
     QTest::qWait(1500);
     EXPECT_TRUE(x.Screenshot(frame, kArtifacts + "/panel-zh.png"));
 
@@ -149,7 +153,8 @@ TEST_F(PanelE2E, LanguageButtonsDuringTheSearchWaitForTheLink) {
     x.Click(ButtonCentre(321));  // Chinese: replaces the English command
     QTest::qWait(500);
     sim->Resume();
-    ASSERT_TRUE(WaitFor([&] { return sim->CountReceived("LANGUAGE1&MENU00&LCD&BEEP") == 1; }, 30000));
+    ASSERT_TRUE(
+        WaitFor([&] { return sim->CountReceived("LANGUAGE1&MENU00&LCD&BEEP") == 1; }, 30000));
     EXPECT_EQ(sim->CountReceived("LANGUAGE0&MENU00&LCD&BEEP"), 0);
     // The language sent once after the first greeting follows the switch.
     EXPECT_EQ(sim->CountReceived("\\r\\nLANGUAGE1&MENU00&LCD\\r"), 1);
@@ -162,13 +167,14 @@ TEST_F(PanelE2E, ConfigMovesTheLinkToTheChosenPort) {
     StartPanel();
     x.Click(ButtonCentre(374));  // Config
     QString dialog;
-    ASSERT_TRUE(WaitFor([&] { return !(dialog = x.FindWindow("^Communication Setup$")).isEmpty(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = x.FindWindow("^Communication Setup$")).isEmpty(); },
+                        10000));
     const QPoint origin = x.Geometry(dialog).topLeft();
     x.Click(origin + QPoint(8 + 72 + 30, 8 + 20 + 10));  // opens the port list
     QTest::qWait(300);
-    x.Xdotool({"key", "Down", "Return"});                // COM 2
+    x.Xdotool({"key", "Down", "Return"});  // COM 2
     QTest::qWait(300);
-    x.Click(origin + QPoint(136 + 28, 241 + 12));        // OK
+    x.Click(origin + QPoint(136 + 28, 241 + 12));  // OK
     EXPECT_TRUE(WaitFor([&] { return x.FindWindow("^Communication Setup$").isEmpty(); }, 5000));
     EXPECT_TRUE(WaitFor([&] { return other.CountReceived("\\r\\nLCD\\r") >= 1; }, 30000));
 
@@ -181,8 +187,8 @@ TEST_F(PanelE2E, ConfigMovesTheLinkToTheChosenPort) {
 
 TEST_F(PanelE2E, Set9600MovesTheInstrumentAndIsStoredAtClose) {
     sim.reset();
-    sim = std::make_unique<SimProcess>(install.path("sim.log"),
-                                       QStringList{"--baud", "2400", "--link", install.path("COM1")});
+    sim = std::make_unique<SimProcess>(
+        install.path("sim.log"), QStringList{"--baud", "2400", "--link", install.path("COM1")});
     StartPanel();
     x.Click(ButtonCentre(335));  // Set 9600Bps
     ASSERT_TRUE(WaitFor([&] { return sim->CountReceived("BAUDRATE2&MENU62&LCD") == 1; }, 5000));

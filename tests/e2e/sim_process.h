@@ -1,12 +1,12 @@
 #pragma once
 
+#include <signal.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
 #include <functional>
-#include <signal.h>
 
 // vantiro-sim started for a test, with its traffic log.
 class SimProcess {
@@ -14,7 +14,8 @@ public:
     SimProcess(const QString& logPath, const QStringList& arguments) : logPath_(logPath) {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral(VANTIRO_SIM_PATH), arguments + QStringList{"--log", logPath});
-        if (process_.waitForReadyRead(10000)) device_ = QString::fromUtf8(process_.readLine()).trimmed();
+        if (process_.waitForReadyRead(10000))
+            device_ = QString::fromUtf8(process_.readLine()).trimmed();
     }
     ~SimProcess() {
         Resume();
@@ -32,7 +33,8 @@ public:
     QStringList Received() const {
         QStringList lines;
         for (const QString& line : Log().split(QLatin1Char('\n')))
-            if (line.contains(QLatin1String(" rx "))) lines << line.section(QLatin1String(" rx "), 1);
+            if (line.contains(QLatin1String(" rx ")))
+                lines << line.section(QLatin1String(" rx "), 1);
         return lines;
     }
     // The first received line that contains text, from `from` on; -1 if none.

@@ -20,7 +20,8 @@ public:
                       {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
         if (!server_.waitForStarted(10000)) return;
         QByteArray number;
-        while (!number.contains('\n') && server_.waitForReadyRead(30000)) number += server_.readAllStandardOutput();
+        while (!number.contains('\n') && server_.waitForReadyRead(30000))
+            number += server_.readAllStandardOutput();
         if (number.trimmed().isEmpty()) return;
         display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
     }
@@ -41,7 +42,8 @@ public:
     }
 
     // Runs xdotool (or another X client) and returns its standard output.
-    QString Run(const QString& program, const QStringList& arguments, int* exitCode = nullptr) const {
+    QString Run(const QString& program, const QStringList& arguments,
+                int* exitCode = nullptr) const {
         QProcess process;
         process.setProcessEnvironment(Environment());
         process.start(program, arguments);
@@ -55,7 +57,8 @@ public:
 
     // The first visible window whose name matches, or "".
     QString FindWindow(const QString& name) const {
-        return Xdotool({"search", "--onlyvisible", "--name", name}).section(QLatin1Char('\n'), 0, 0);
+        return Xdotool({"search", "--onlyvisible", "--name", name})
+            .section(QLatin1Char('\n'), 0, 0);
     }
 
     QRect Geometry(const QString& window) const {
@@ -77,8 +80,9 @@ public:
 
     // Presses at `from`, moves to `to`, releases there.
     void Drag(QPoint from, QPoint to) const {
-        Xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
-                 "mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+        Xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown",
+                 "1", "mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup",
+                 "1"});
     }
 
     bool Screenshot(const QRect& area, const QString& path) const {
@@ -86,7 +90,11 @@ public:
         int code = -1;
         Run(QStringLiteral("import"),
             {"-window", "root", "-crop",
-             QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+             QStringLiteral("%1x%2+%3+%4")
+                 .arg(area.width())
+                 .arg(area.height())
+                 .arg(area.x())
+                 .arg(area.y()),
              path},
             &code);
         return code == 0;

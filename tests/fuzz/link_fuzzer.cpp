@@ -1,7 +1,7 @@
 // Feeds arbitrary byte chunks and events through the port into the scanner
 // and the supervisor over many ticks, checking the link's invariants.
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "../link/fake_comm_device.h"
 #include "../link/fake_instrument.h"
@@ -19,11 +19,13 @@ void Check(bool ok, const char* what) {
     }
 }
 
-void CheckInvariants(const DeviceLink& link, const FakeDisplay& display, const FakeCommDevice& device) {
+void CheckInvariants(const DeviceLink& link, const FakeDisplay& display,
+                     const FakeCommDevice& device) {
     const LinkState& s = link.state;
     Check(s.rxLength >= 0 && s.rxLength <= 254, "rxLength within 0..254");
     Check(s.lcdLine1.size() <= 20 && s.lcdLine2.size() <= 20, "rows at most 20 bytes");
-    Check(display.Row1().size() <= 20 && display.Row2().size() <= 20, "shown rows at most 20 bytes");
+    Check(display.Row1().size() <= 20 && display.Row2().size() <= 20,
+          "shown rows at most 20 bytes");
     Check(display.CursorRow().size() <= 21, "cursor row at most 19 spaces and the glyph");
     Check(s.searchStep >= 0 && s.searchStep <= 32, "searchStep within 0..32");
     Check(s.linkPhase >= 0 && s.linkPhase <= 3, "linkPhase is a phase");
@@ -54,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 i += n;
                 break;
             }
-            case 1: case 2: link.Timer0Timer(); break;
+            case 1:
+            case 2: link.Timer0Timer(); break;
             case 3: link.Timer1Timer(); break;
             case 4: instrument.silent = !instrument.silent; break;
             case 5: link.QueueCommand(KeyCommand(static_cast<char>(0x30 + op / 8 % 16))); break;

@@ -52,11 +52,11 @@ TEST_P(CursorColumns, PlaceTheGlyphAfterThatManySpaces) {
     EXPECT_EQ(display.CursorRow(), GetParam().row);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CursorColumns,
-    ::testing::Values(ColumnCase{0, kGlyph}, ColumnCase{19, std::string(19, ' ') + kGlyph},
-                      ColumnCase{20, ""}, ColumnCase{99, ""},
-                      ColumnCase{static_cast<uint32_t>(-1), ""}));
+INSTANTIATE_TEST_SUITE_P(Table, CursorColumns,
+                         ::testing::Values(ColumnCase{0, kGlyph},
+                                           ColumnCase{19, std::string(19, ' ') + kGlyph},
+                                           ColumnCase{20, ""}, ColumnCase{99, ""},
+                                           ColumnCase{static_cast<uint32_t>(-1), ""}));
 
 TEST_F(DisplayMirror, AMovedCursorShowsAtItsNewColumnOnlyAfterTheNextHide) {
     s.cursorColumn = 3;
@@ -119,10 +119,11 @@ TEST_P(PortErrorTexts, NameThePortInTheCurrentLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PortErrorTexts,
-    ::testing::Values(
-        PortErrorCase{0, 3, "Error", "Can't Open - COM3"},
-        PortErrorCase{1, 3, "\xB4\xED\xCE\xF3", "\xB2\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xB4\xAE\xBF\xDA - COM3"},
-        PortErrorCase{1, 8, "\xB4\xED\xCE\xF3", "\xB2\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xB4\xAE\xBF\xDA - COM8"}));
+    ::testing::Values(PortErrorCase{0, 3, "Error", "Can't Open - COM3"},
+                      PortErrorCase{1, 3, "\xB4\xED\xCE\xF3",
+                                    "\xB2\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xB4\xAE\xBF\xDA - COM3"},
+                      PortErrorCase{1, 8, "\xB4\xED\xCE\xF3",
+                                    "\xB2\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xB4\xAE\xBF\xDA - COM8"}));
 
 TEST(StatusTextLengths, AreCountedInGbkBytes) {
     EXPECT_EQ(std::string(kChineseTexts.searching).size(), 20u);

@@ -26,13 +26,31 @@ public:
         applied = {portNo_, baud_, parity_, byteSize_, stopBits_};
     }
     bool Active() const override { return active_; }
-    void SetPortNo(int portNo) override { Close(); portNo_ = portNo; }
+    void SetPortNo(int portNo) override {
+        Close();
+        portNo_ = portNo;
+    }
     int PortNo() const override { return portNo_; }
-    void SetBaud(TBaudRate baud) override { Close(); baud_ = baud; }
-    void SetParity(TParity parity) override { Close(); parity_ = parity; }
-    void SetByteSize(int byteSize) override { Close(); byteSize_ = byteSize; }
-    void SetStopBits(TStopBits stopBits) override { Close(); stopBits_ = stopBits; }
-    void SetFlowControl(TFlowControl flowControl) override { Close(); flowControl_ = flowControl; }
+    void SetBaud(TBaudRate baud) override {
+        Close();
+        baud_ = baud;
+    }
+    void SetParity(TParity parity) override {
+        Close();
+        parity_ = parity;
+    }
+    void SetByteSize(int byteSize) override {
+        Close();
+        byteSize_ = byteSize;
+    }
+    void SetStopBits(TStopBits stopBits) override {
+        Close();
+        stopBits_ = stopBits;
+    }
+    void SetFlowControl(TFlowControl flowControl) override {
+        Close();
+        flowControl_ = flowControl;
+    }
     void SetAutoAnswer(int) override {}
 
     int Read(uint8_t* buffer, int max) override {
@@ -73,7 +91,7 @@ public:
     bool failOpen = false;
     int openCount = 0;
     std::deque<uint8_t> rx, tx;
-    std::vector<std::string> writes;             // what reached the line, one entry per Write
+    std::vector<std::string> writes;                 // what reached the line, one entry per Write
     std::function<void(const std::string&)> onLine;  // the instrument's ear
 
 private:

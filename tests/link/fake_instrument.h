@@ -20,14 +20,19 @@ public:
     static std::string UpReply() { return "UP" + std::string(18, '-') + "\r\n"; }
 
     static std::string CursorFrame(int column) {
-        std::string frame = "\x1A" "CC";
+        std::string frame =
+            "\x1A"
+            "CC";
         frame += static_cast<char>('0' + column / 10);
         frame += static_cast<char>('0' + column % 10);
         return frame + "\r";
     }
 
     static std::string DisplayFrame(const std::string& row1, const std::string& row2) {
-        auto pad = [](std::string row) { row.resize(20, ' '); return row; };
+        auto pad = [](std::string row) {
+            row.resize(20, ' ');
+            return row;
+        };
         return "\x01" + pad(row1) + "\r\n" + "x" + pad(row2) + "yy" + "\x1A\r\n";
     }
 

@@ -53,9 +53,9 @@ TEST_F(LinkSupervisor, FindsA9600InstrumentAndPacesGreetingLanguageAndPolls) {
     Ticks(30);
     const auto probes = sentAt(SearchProbe());
     ASSERT_EQ(probes.size(), 1u);
-    EXPECT_EQ(probes[0], 2);                                        // step 0 on the 2nd tick
-    EXPECT_EQ(sentAt(GreetingMessage()), std::vector<int>{7});      // 5 ticks after the step
-    EXPECT_EQ(sentAt(LanguageMessage(0)), std::vector<int>{12});    // 5 after the greeting
+    EXPECT_EQ(probes[0], 2);                                           // step 0 on the 2nd tick
+    EXPECT_EQ(sentAt(GreetingMessage()), std::vector<int>{7});         // 5 ticks after the step
+    EXPECT_EQ(sentAt(LanguageMessage(0)), std::vector<int>{12});       // 5 after the greeting
     EXPECT_EQ(sentAt(PollMessage()), (std::vector<int>{17, 22, 27}));  // every 5 ticks
     EXPECT_EQ(s.searchStep, 0);
     EXPECT_EQ(display.Row1().substr(0, 11), "  12.34 kPa");

@@ -32,14 +32,13 @@ TEST_P(OpenPortTables, ApplyAndWriteBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OpenPortTables,
-    ::testing::Values(
-        OpenCase{{1, 9600, 0, 8, 2}, br9600, ptNoParity, 8, {1, 9600, 0, 8, 2}},
-        OpenCase{{2, 300, 1, 7, 1}, br300, ptOddParity, 7, {2, 300, 1, 7, 2}},
-        OpenCase{{3, 14400, 2, 5, 2}, br14400, ptEvenParity, 5, {3, 14400, 2, 5, 2}},
-        OpenCase{{4, 115200, 0, 6, 2}, br115200, ptNoParity, 6, {4, 115200, 0, 6, 2}},
-        OpenCase{{5, 57600, 0, 8, 2}, br57600, ptNoParity, 8, {5, 57600, 0, 8, 2}},
-        OpenCase{{1, 56000, 3, 4, 2}, br9600, ptNoParity, 8, {1, 9600, 0, 8, 2}},
-        OpenCase{{1, 110, 7, 9, 0}, br9600, ptNoParity, 8, {1, 9600, 0, 8, 2}}));
+    ::testing::Values(OpenCase{{1, 9600, 0, 8, 2}, br9600, ptNoParity, 8, {1, 9600, 0, 8, 2}},
+                      OpenCase{{2, 300, 1, 7, 1}, br300, ptOddParity, 7, {2, 300, 1, 7, 2}},
+                      OpenCase{{3, 14400, 2, 5, 2}, br14400, ptEvenParity, 5, {3, 14400, 2, 5, 2}},
+                      OpenCase{{4, 115200, 0, 6, 2}, br115200, ptNoParity, 6, {4, 115200, 0, 6, 2}},
+                      OpenCase{{5, 57600, 0, 8, 2}, br57600, ptNoParity, 8, {5, 57600, 0, 8, 2}},
+                      OpenCase{{1, 56000, 3, 4, 2}, br9600, ptNoParity, 8, {1, 9600, 0, 8, 2}},
+                      OpenCase{{1, 110, 7, 9, 0}, br9600, ptNoParity, 8, {1, 9600, 0, 8, 2}}));
 
 TEST_F(PortBinding, OpenPortOnAnOpenPortClosesAndReopensIt) {
     link.OpenPort();

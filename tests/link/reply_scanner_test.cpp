@@ -138,13 +138,15 @@ TEST_P(CursorDigits, AreTakenAsSignedBytes) {
     EXPECT_EQ(s.cursorColumn, GetParam().column);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CursorDigits,
-    ::testing::Values(CursorCase{"07", 7}, CursorCase{"19", 19}, CursorCase{"20", 20},
-                      CursorCase{"99", 99}, CursorCase{"1&", 0},
-                      // 0x80 is -128 as a signed byte: (-128 - 48) * 10 + 0
-                      CursorCase{"\x80" "0", static_cast<uint32_t>(-1760)},
-                      CursorCase{"0\xFF", static_cast<uint32_t>(-49)}));
+INSTANTIATE_TEST_SUITE_P(Table, CursorDigits,
+                         ::testing::Values(CursorCase{"07", 7}, CursorCase{"19", 19},
+                                           CursorCase{"20", 20}, CursorCase{"99", 99},
+                                           CursorCase{"1&", 0},
+                                           // 0x80 is -128 as a signed byte: (-128 - 48) * 10 + 0
+                                           CursorCase{"\x80"
+                                                      "0",
+                                                      static_cast<uint32_t>(-1760)},
+                                           CursorCase{"0\xFF", static_cast<uint32_t>(-49)}));
 
 TEST_F(ReplyScanner, TheFirstOfTwoCursorFramesCountsAndIsFoundAgainUntilEmptied) {
     Arrive(FakeInstrument::CursorFrame(4) + FakeInstrument::CursorFrame(9));

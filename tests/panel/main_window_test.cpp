@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPushButton>
 #include <QFile>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -11,9 +11,9 @@
 #include "fake_comm_device.h"
 #include "link/framing.h"
 #include "panel/main_window.h"
+#include "panel/setup_dialog.h"
 #include "platform/executable_dir.h"
 #include "settings/config_file.h"
-#include "panel/setup_dialog.h"
 
 using namespace vantiro;
 
@@ -49,7 +49,8 @@ protected:
     // corners see-through.
     bool KeyShows(int k, int i) const { return KeyShowsImage(*window, k, i); }
     static bool KeyShowsImage(const MainWindow& main, int k, int i) {
-        const QImage shown = main.keyImages[k]->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage shown =
+            main.keyImages[k]->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
         const QImage& source = main.ImageList[i];
         if (shown.size() != source.size()) return false;
         for (int y = 0; y < source.height(); ++y)
@@ -152,21 +153,23 @@ TEST_P(Keys, QueueTheirCommandAndShowPressedThenReleased) {
     EXPECT_EQ(window->link.state.pendingCommand, GetParam().command);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Keys,
-    ::testing::Values(KeyCase{0, "BEEP&M0&LCD"}, KeyCase{1, "BEEP&M1&LCD"}, KeyCase{2, "BEEP&M2&LCD"},
-                      KeyCase{3, "BEEP&M3&LCD"}, KeyCase{4, "BEEP&M4&LCD"}, KeyCase{5, "BEEP&M5&LCD"},
-                      KeyCase{6, "BEEP&M6&LCD"}, KeyCase{7, "BEEP&M7&LCD"}, KeyCase{8, "BEEP&M8&LCD"},
-                      KeyCase{9, "BEEP&M9&LCD"}, KeyCase{10, "BEEP&M:&LCD"}, KeyCase{11, "BEEP&M?&LCD"},
-                      KeyCase{12, "BEEP&M=&LCD"}, KeyCase{13, "BEEP&M;&LCD"}, KeyCase{14, "BEEP&M<&LCD"},
-                      KeyCase{15, "BEEP&M>&LCD"}));
+INSTANTIATE_TEST_SUITE_P(Table, Keys,
+                         ::testing::Values(KeyCase{0, "BEEP&M0&LCD"}, KeyCase{1, "BEEP&M1&LCD"},
+                                           KeyCase{2, "BEEP&M2&LCD"}, KeyCase{3, "BEEP&M3&LCD"},
+                                           KeyCase{4, "BEEP&M4&LCD"}, KeyCase{5, "BEEP&M5&LCD"},
+                                           KeyCase{6, "BEEP&M6&LCD"}, KeyCase{7, "BEEP&M7&LCD"},
+                                           KeyCase{8, "BEEP&M8&LCD"}, KeyCase{9, "BEEP&M9&LCD"},
+                                           KeyCase{10, "BEEP&M:&LCD"}, KeyCase{11, "BEEP&M?&LCD"},
+                                           KeyCase{12, "BEEP&M=&LCD"}, KeyCase{13, "BEEP&M;&LCD"},
+                                           KeyCase{14, "BEEP&M<&LCD"}, KeyCase{15, "BEEP&M>&LCD"}));
 
 TEST_F(MainWindowTest, KeysSitOnTheirGrid) {
     const int columns[] = {60, 140, 220, 300}, rows[] = {232, 288, 344, 400};
     const int layout[4][4] = {{7, 8, 9, 14}, {4, 5, 6, 15}, {1, 2, 3, 11}, {0, 10, 13, 12}};
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(window->keyImages[layout[r][c]]->geometry(), QRect(columns[c], rows[r], 65, 45));
+            EXPECT_EQ(window->keyImages[layout[r][c]]->geometry(),
+                      QRect(columns[c], rows[r], 65, 45));
 }
 
 TEST_F(MainWindowTest, TheKeyClickSoundsOnlyForKeySoundOne) {

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,10 +11,9 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
-#include <gtest/gtest.h>
 
-#include "platform/executable_dir.h"
 #include "panel/setup_dialog.h"
+#include "platform/executable_dir.h"
 
 using namespace vantiro;
 
@@ -38,9 +38,15 @@ void ExpectShows(const SetupDialog& dialog, const Shown& shown) {
     EXPECT_EQ(dialog.CheckBox1->isChecked(), shown.keySound);
 }
 
-void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
-void Ok(SetupDialog& d) { Click(d.BitBtn3); }
-void Cancel(SetupDialog& d) { Click(d.BitBtn2); }
+void Click(QWidget* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+void Ok(SetupDialog& d) {
+    Click(d.BitBtn3);
+}
+void Cancel(SetupDialog& d) {
+    Click(d.BitBtn2);
+}
 void Pick(QComboBox* list, const char* entry) {
     const int index = list->findText(entry);
     ASSERT_GE(index, 0) << entry;
@@ -59,7 +65,8 @@ void ChooseOtherValues(SetupDialog& d) {
 class SetupDialogTest : public ::testing::Test {
 protected:
     SetupDialog* Make(QWidget* parent = nullptr) {
-        return new SetupDialog(saved, active, portOpen, [this] { ++closePortCalls; }, parent);
+        return new SetupDialog(
+            saved, active, portOpen, [this] { ++closePortCalls; }, parent);
     }
     static void DeleteClosedDialogs() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -85,7 +92,9 @@ struct DialogCase {
     int closePortCalls;
 };
 
-void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DialogCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DialogSession : public SetupDialogTest, public ::testing::WithParamInterface<DialogCase> {};
 
@@ -111,93 +120,181 @@ TEST_P(DialogSession, CorrectsShowsAndTakesOver) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DialogSession,
-    ::testing::Values(
-        DialogCase{"StoredBaud56000StaysFixedWhenCancelled", {1, 56000, 0, 8, 2, 0},
-                   {1, 9600, 0, 8, 2}, 1, {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
-                   Cancel, {1, 9600, 0, 8, 2, 0}, {1, 9600, 0, 8, 2}, 0},
-        DialogCase{"Parity3ShowsNone", {1, 9600, 3, 8, 2, 0}, {1, 9600, 0, 8, 2}, 1,
-                   {"COM 1", "9600 Bps", "8", "None", "2 Bit", false}, Cancel,
-                   {1, 9600, 0, 8, 2, 0}, {1, 9600, 0, 8, 2}, 0},
-        DialogCase{"NegativeParityAndDataBitsCountAsTooLarge",
-                   {1, 9600, 0xFFFFFFFF, 0xFFFFFFF8, 2, 0}, {1, 9600, 0, 8, 2}, 1,
-                   {"COM 1", "9600 Bps", "8", "None", "2 Bit", false}, Cancel,
-                   {1, 9600, 0, 8, 2, 0}, {1, 9600, 0, 8, 2}, 0},
-        DialogCase{"DataBits4Shows8", {1, 9600, 0, 4, 2, 0}, {1, 9600, 0, 8, 2}, 1,
-                   {"COM 1", "9600 Bps", "8", "None", "2 Bit", false}, Cancel,
-                   {1, 9600, 0, 8, 2, 0}, {1, 9600, 0, 8, 2}, 0},
-        DialogCase{"KeySound2ShowsTickedAndOkStores1", {1, 9600, 0, 8, 2, 2}, {1, 9600, 0, 8, 2},
-                   1, {"COM 1", "9600 Bps", "8", "None", "2 Bit", true}, Ok,
-                   {1, 9600, 0, 8, 2, 1}, {1, 9600, 0, 8, 2}, 1},
-        DialogCase{"UntickedKeySoundOkStores0", {1, 9600, 0, 8, 2, 1}, {1, 9600, 0, 8, 2}, 1,
-                   {"COM 1", "9600 Bps", "8", "None", "2 Bit", true},
-                   [](SetupDialog& d) {
-                       Click(d.CheckBox1);
-                       Ok(d);
-                   },
-                   {1, 9600, 0, 8, 2, 0}, {1, 9600, 0, 8, 2}, 1},
-        DialogCase{"StoredStopBits1Becomes2", {1, 9600, 0, 8, 1, 0}, {1, 9600, 0, 8, 2}, 1,
-                   {"COM 1", "9600 Bps", "8", "None", "2 Bit", false}, Cancel,
-                   {1, 9600, 0, 8, 2, 0}, {1, 9600, 0, 8, 2}, 0},
-        DialogCase{"ShowsThePortInUseNotTheStoredOne", {1, 9600, 0, 8, 1, 0},
-                   {3, 19200, 1, 8, 2}, 1, {"COM 3", "9600 Bps", "8", "None", "2 Bit", false},
-                   Cancel, {3, 9600, 0, 8, 2, 0}, {3, 19200, 1, 8, 2}, 0},
-        DialogCase{"PortInUseZeroBecomes1", {4, 9600, 0, 8, 2, 0}, {0, 9600, 0, 8, 2}, 0,
-                   {"COM 1", "9600 Bps", "8", "None", "2 Bit", false}, Cancel,
-                   {1, 9600, 0, 8, 2, 0}, {1, 9600, 0, 8, 2}, 0},
-        DialogCase{"PortInUseNineBecomes1", {4, 9600, 0, 8, 2, 0}, {9, 9600, 0, 8, 2}, 0,
-                   {"COM 1", "9600 Bps", "8", "None", "2 Bit", false}, Cancel,
-                   {1, 9600, 0, 8, 2, 0}, {1, 9600, 0, 8, 2}, 0},
-        DialogCase{"PickingOneStopBitSnapsBack", {1, 9600, 0, 8, 2, 0}, {1, 9600, 0, 8, 2}, 1,
-                   {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
-                   [](SetupDialog& d) {
-                       d.ComboBox4->setFocus();
-                       QTest::keyClick(d.ComboBox4, Qt::Key_Up);
-                       EXPECT_EQ(d.ComboBox4->currentText(), "2 Bit");
-                       d.ComboBox4->setCurrentIndex(0);
-                       EXPECT_EQ(d.ComboBox4->currentText(), "2 Bit");
-                       Ok(d);
-                   },
-                   {1, 9600, 0, 8, 2, 0}, {1, 9600, 0, 8, 2}, 1},
-        DialogCase{"DefaultThenCancelKeepsPortAndKeySound", {3, 19200, 2, 7, 2, 1},
-                   {3, 38400, 1, 7, 2}, 1, {"COM 3", "19200 Bps", "7", "EVEN", "2 Bit", true},
-                   [](SetupDialog& d) {
-                       ChooseOtherValues(d);
-                       Click(d.BitBtn1);
-                       EXPECT_TRUE(d.isVisible()) << "Default leaves the dialog open";
-                       ExpectShows(d, {"COM 3", "9600 Bps", "8", "None", "2 Bit", true});
-                       Cancel(d);
-                   },
-                   {3, 9600, 0, 8, 2, 1}, {3, 38400, 1, 7, 2}, 0},
-        DialogCase{"CloseBoxTakesNothingOver", {2, 4800, 1, 7, 2, 0}, {2, 4800, 1, 7, 2}, 1,
-                   {"COM 2", "4800 Bps", "7", "ODD", "2 Bit", false},
-                   [](SetupDialog& d) {
-                       ChooseOtherValues(d);
-                       d.close();
-                   },
-                   {2, 4800, 1, 7, 2, 0}, {2, 4800, 1, 7, 2}, 0},
-        DialogCase{"OkWithCom5And19200ClosesTheOpenPort", {1, 9600, 0, 8, 2, 0},
-                   {1, 9600, 0, 8, 2}, 1, {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
-                   [](SetupDialog& d) {
-                       Pick(d.ComboBox1, "COM 5");
-                       Pick(d.ComboBox2, "19200 Bps");
-                       Ok(d);
-                   },
-                   {5, 19200, 0, 8, 2, 0}, {5, 9600, 0, 8, 2}, 1},
-        DialogCase{"OkWithCom5And19200LeavesAClosedPortAlone", {1, 9600, 0, 8, 2, 0},
-                   {1, 9600, 0, 8, 2}, 0, {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
-                   [](SetupDialog& d) {
-                       Pick(d.ComboBox1, "COM 5");
-                       Pick(d.ComboBox2, "19200 Bps");
-                       Ok(d);
-                   },
-                   {5, 19200, 0, 8, 2, 0}, {5, 9600, 0, 8, 2}, 0},
-        DialogCase{"OkTakesEveryChoiceOver", {2, 4800, 1, 7, 2, 0}, {2, 4800, 1, 7, 2}, 1,
-                   {"COM 2", "4800 Bps", "7", "ODD", "2 Bit", false},
-                   [](SetupDialog& d) {
-                       ChooseOtherValues(d);
-                       Ok(d);
-                   },
-                   {6, 300, 2, 5, 2, 1}, {6, 4800, 1, 7, 2}, 1}),
+    ::testing::Values(DialogCase{"StoredBaud56000StaysFixedWhenCancelled",
+                                 {1, 56000, 0, 8, 2, 0},
+                                 {1, 9600, 0, 8, 2},
+                                 1,
+                                 {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
+                                 Cancel,
+                                 {1, 9600, 0, 8, 2, 0},
+                                 {1, 9600, 0, 8, 2},
+                                 0},
+                      DialogCase{"Parity3ShowsNone",
+                                 {1, 9600, 3, 8, 2, 0},
+                                 {1, 9600, 0, 8, 2},
+                                 1,
+                                 {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
+                                 Cancel,
+                                 {1, 9600, 0, 8, 2, 0},
+                                 {1, 9600, 0, 8, 2},
+                                 0},
+                      DialogCase{"NegativeParityAndDataBitsCountAsTooLarge",
+                                 {1, 9600, 0xFFFFFFFF, 0xFFFFFFF8, 2, 0},
+                                 {1, 9600, 0, 8, 2},
+                                 1,
+                                 {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
+                                 Cancel,
+                                 {1, 9600, 0, 8, 2, 0},
+                                 {1, 9600, 0, 8, 2},
+                                 0},
+                      DialogCase{"DataBits4Shows8",
+                                 {1, 9600, 0, 4, 2, 0},
+                                 {1, 9600, 0, 8, 2},
+                                 1,
+                                 {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
+                                 Cancel,
+                                 {1, 9600, 0, 8, 2, 0},
+                                 {1, 9600, 0, 8, 2},
+                                 0},
+                      DialogCase{"KeySound2ShowsTickedAndOkStores1",
+                                 {1, 9600, 0, 8, 2, 2},
+                                 {1, 9600, 0, 8, 2},
+                                 1,
+                                 {"COM 1", "9600 Bps", "8", "None", "2 Bit", true},
+                                 Ok,
+                                 {1, 9600, 0, 8, 2, 1},
+                                 {1, 9600, 0, 8, 2},
+                                 1},
+                      DialogCase{"UntickedKeySoundOkStores0",
+                                 {1, 9600, 0, 8, 2, 1},
+                                 {1, 9600, 0, 8, 2},
+                                 1,
+                                 {"COM 1", "9600 Bps", "8", "None", "2 Bit", true},
+                                 [](SetupDialog& d) {
+                                     Click(d.CheckBox1);
+                                     Ok(d);
+                                 },
+                                 {1, 9600, 0, 8, 2, 0},
+                                 {1, 9600, 0, 8, 2},
+                                 1},
+                      DialogCase{"StoredStopBits1Becomes2",
+                                 {1, 9600, 0, 8, 1, 0},
+                                 {1, 9600, 0, 8, 2},
+                                 1,
+                                 {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
+                                 Cancel,
+                                 {1, 9600, 0, 8, 2, 0},
+                                 {1, 9600, 0, 8, 2},
+                                 0},
+                      DialogCase{"ShowsThePortInUseNotTheStoredOne",
+                                 {1, 9600, 0, 8, 1, 0},
+                                 {3, 19200, 1, 8, 2},
+                                 1,
+                                 {"COM 3", "9600 Bps", "8", "None", "2 Bit", false},
+                                 Cancel,
+                                 {3, 9600, 0, 8, 2, 0},
+                                 {3, 19200, 1, 8, 2},
+                                 0},
+                      DialogCase{"PortInUseZeroBecomes1",
+                                 {4, 9600, 0, 8, 2, 0},
+                                 {0, 9600, 0, 8, 2},
+                                 0,
+                                 {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
+                                 Cancel,
+                                 {1, 9600, 0, 8, 2, 0},
+                                 {1, 9600, 0, 8, 2},
+                                 0},
+                      DialogCase{"PortInUseNineBecomes1",
+                                 {4, 9600, 0, 8, 2, 0},
+                                 {9, 9600, 0, 8, 2},
+                                 0,
+                                 {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
+                                 Cancel,
+                                 {1, 9600, 0, 8, 2, 0},
+                                 {1, 9600, 0, 8, 2},
+                                 0},
+                      DialogCase{"PickingOneStopBitSnapsBack",
+                                 {1, 9600, 0, 8, 2, 0},
+                                 {1, 9600, 0, 8, 2},
+                                 1,
+                                 {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
+                                 [](SetupDialog& d) {
+                                     d.ComboBox4->setFocus();
+                                     QTest::keyClick(d.ComboBox4, Qt::Key_Up);
+                                     EXPECT_EQ(d.ComboBox4->currentText(), "2 Bit");
+                                     d.ComboBox4->setCurrentIndex(0);
+                                     EXPECT_EQ(d.ComboBox4->currentText(), "2 Bit");
+                                     Ok(d);
+                                 },
+                                 {1, 9600, 0, 8, 2, 0},
+                                 {1, 9600, 0, 8, 2},
+                                 1},
+                      DialogCase{
+                          "DefaultThenCancelKeepsPortAndKeySound",
+                          {3, 19200, 2, 7, 2, 1},
+                          {3, 38400, 1, 7, 2},
+                          1,
+                          {"COM 3", "19200 Bps", "7", "EVEN", "2 Bit", true},
+                          [](SetupDialog& d) {
+                              ChooseOtherValues(d);
+                              Click(d.BitBtn1);
+                              EXPECT_TRUE(d.isVisible()) << "Default leaves the dialog open";
+                              ExpectShows(d, {"COM 3", "9600 Bps", "8", "None", "2 Bit", true});
+                              Cancel(d);
+                          },
+                          {3, 9600, 0, 8, 2, 1},
+                          {3, 38400, 1, 7, 2},
+                          0},
+                      DialogCase{"CloseBoxTakesNothingOver",
+                                 {2, 4800, 1, 7, 2, 0},
+                                 {2, 4800, 1, 7, 2},
+                                 1,
+                                 {"COM 2", "4800 Bps", "7", "ODD", "2 Bit", false},
+                                 [](SetupDialog& d) {
+                                     ChooseOtherValues(d);
+                                     d.close();
+                                 },
+                                 {2, 4800, 1, 7, 2, 0},
+                                 {2, 4800, 1, 7, 2},
+                                 0},
+                      DialogCase{"OkWithCom5And19200ClosesTheOpenPort",
+                                 {1, 9600, 0, 8, 2, 0},
+                                 {1, 9600, 0, 8, 2},
+                                 1,
+                                 {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
+                                 [](SetupDialog& d) {
+                                     Pick(d.ComboBox1, "COM 5");
+                                     Pick(d.ComboBox2, "19200 Bps");
+                                     Ok(d);
+                                 },
+                                 {5, 19200, 0, 8, 2, 0},
+                                 {5, 9600, 0, 8, 2},
+                                 1},
+                      DialogCase{"OkWithCom5And19200LeavesAClosedPortAlone",
+                                 {1, 9600, 0, 8, 2, 0},
+                                 {1, 9600, 0, 8, 2},
+                                 0,
+                                 {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
+                                 [](SetupDialog& d) {
+                                     Pick(d.ComboBox1, "COM 5");
+                                     Pick(d.ComboBox2, "19200 Bps");
+                                     Ok(d);
+                                 },
+                                 {5, 19200, 0, 8, 2, 0},
+                                 {5, 9600, 0, 8, 2},
+                                 0},
+                      DialogCase{"OkTakesEveryChoiceOver",
+                                 {2, 4800, 1, 7, 2, 0},
+                                 {2, 4800, 1, 7, 2},
+                                 1,
+                                 {"COM 2", "4800 Bps", "7", "ODD", "2 Bit", false},
+                                 [](SetupDialog& d) {
+                                     ChooseOtherValues(d);
+                                     Ok(d);
+                                 },
+                                 {6, 300, 2, 5, 2, 1},
+                                 {6, 4800, 1, 7, 2},
+                                 1}),
     [](const auto& info) { return info.param.name; });
 
 // Every entry stands for its value both ways: shown for the stored value, and
@@ -211,14 +308,15 @@ TEST_F(SetupDialogTest, EveryEntryRoundTrips) {
     };
     std::vector<Entry> entries;
     for (uint32_t rate : kTableBauds)
-        entries.push_back({&SettingsRecord::baud, rate, &SetupDialog::ComboBox2,
-                           QString("%1 Bps").arg(rate)});
+        entries.push_back(
+            {&SettingsRecord::baud, rate, &SetupDialog::ComboBox2, QString("%1 Bps").arg(rate)});
     for (uint32_t bits = 5; bits <= 8; ++bits)
-        entries.push_back({&SettingsRecord::byteSize, bits, &SetupDialog::ComboBox5,
-                           QString::number(bits)});
+        entries.push_back(
+            {&SettingsRecord::byteSize, bits, &SetupDialog::ComboBox5, QString::number(bits)});
     const char* parities[] = {"None", "ODD", "EVEN"};
     for (uint32_t parity = 0; parity <= 2; ++parity)
-        entries.push_back({&SettingsRecord::parity, parity, &SetupDialog::ComboBox3, parities[parity]});
+        entries.push_back(
+            {&SettingsRecord::parity, parity, &SetupDialog::ComboBox3, parities[parity]});
 
     for (const Entry& entry : entries) {
         SCOPED_TRACE(entry.text.toStdString());
@@ -304,10 +402,10 @@ TEST_F(SetupDialogTest, FrameAndLayout) {
 TEST_F(SetupDialogTest, ColoursAndBoldTexts) {
     std::unique_ptr<SetupDialog> dialog(Make());
     const QColor navy(0, 0, 128);
-    for (QWidget* w : {static_cast<QWidget*>(dialog->Label3), static_cast<QWidget*>(dialog->Label4),
-                       static_cast<QWidget*>(dialog->Label6), static_cast<QWidget*>(dialog->Label7),
-                       static_cast<QWidget*>(dialog->Label8),
-                       static_cast<QWidget*>(dialog->CheckBox1)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(dialog->Label3), static_cast<QWidget*>(dialog->Label4),
+          static_cast<QWidget*>(dialog->Label6), static_cast<QWidget*>(dialog->Label7),
+          static_cast<QWidget*>(dialog->Label8), static_cast<QWidget*>(dialog->CheckBox1)}) {
         EXPECT_EQ(w->palette().color(QPalette::WindowText), navy);
         EXPECT_TRUE(w->font().bold());
     }
@@ -331,11 +429,10 @@ TEST_F(SetupDialogTest, TabOrderStartsAtOk) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     EXPECT_EQ(QApplication::focusWidget(), dialog->BitBtn3);
 
-    const std::vector<QWidget*> expected = {dialog->BitBtn3,   dialog->BitBtn2,
-                                            dialog->BitBtn1,   dialog->ComboBox1,
-                                            dialog->ComboBox2, dialog->ComboBox5,
-                                            dialog->ComboBox3, dialog->ComboBox4,
-                                            dialog->CheckBox1, dialog->BitBtn3};
+    const std::vector<QWidget*> expected = {dialog->BitBtn3,   dialog->BitBtn2,   dialog->BitBtn1,
+                                            dialog->ComboBox1, dialog->ComboBox2, dialog->ComboBox5,
+                                            dialog->ComboBox3, dialog->ComboBox4, dialog->CheckBox1,
+                                            dialog->BitBtn3};
     std::vector<QWidget*> visited = {QApplication::focusWidget()};
     for (size_t i = 1; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

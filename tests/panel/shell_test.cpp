@@ -80,7 +80,9 @@ TEST(LcdRowLayout, PutsTheCursorGlyphOnTheColumnItMarks) {
 }
 
 TEST(LcdRowLayout, AStrayHighByteTakesOneCell) {
-    const auto cells = LcdRow::Layout(QByteArray("A\xFF" "B"));
+    const auto cells =
+        LcdRow::Layout(QByteArray("A\xFF"
+                                  "B"));
     ASSERT_EQ(cells.size(), 3u);
     EXPECT_EQ(cells[2].column, 2);
 }

@@ -23,9 +23,11 @@ TEST_P(LanguageChoice, IsChineseOnlyForChineseChina) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LanguageChoice,
-                         ::testing::Values(LanguageCase{"zh_CN", true}, LanguageCase{"zh_TW", false},
-                                           LanguageCase{"zh_SG", false}, LanguageCase{"zh_HK", false},
-                                           LanguageCase{"en_US", false}, LanguageCase{"de_DE", false},
-                                           LanguageCase{"C", false}));
+                         ::testing::Values(LanguageCase{"zh_CN", true},
+                                           LanguageCase{"zh_TW", false},
+                                           LanguageCase{"zh_SG", false},
+                                           LanguageCase{"zh_HK", false},
+                                           LanguageCase{"en_US", false},
+                                           LanguageCase{"de_DE", false}, LanguageCase{"C", false}));
 
 }  // namespace

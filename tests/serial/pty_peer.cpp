@@ -15,7 +15,6 @@
 
 #include "pty_peer.h"
 
-
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -95,8 +94,7 @@ std::string PtyPeer::Take() {
 
 std::string PtyPeer::Receive(size_t count, int timeoutMs) {
     std::string bytes = Take();
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (bytes.size() < count) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -119,8 +117,8 @@ PtyPeer::Line PtyPeer::Applied() const {
 void PtyPeer::LeaveRaw() {
     struct termios2 line;
     if (ioctl(master_, TCGETS2, &line) != 0) Fail("TCGETS2");
-    line.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
-                      IXANY | INPCK);
+    line.c_iflag &=
+        ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
     line.c_iflag |= IGNPAR;
     line.c_oflag &= ~OPOST;
     line.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);

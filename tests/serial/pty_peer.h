@@ -39,7 +39,7 @@ public:
     void LinkAlso(int portNo) { dir_.Link(portNo, slavePath_); }
 
     void Send(std::string_view bytes);
-    int Waiting() const;  // received by the slave, not yet read by anyone
+    int Waiting() const;                 // received by the slave, not yet read by anyone
     bool AwaitWaiting(int count) const;  // false if they do not arrive within 2 s
 
     std::string Take();  // whatever the port has put on the line by now

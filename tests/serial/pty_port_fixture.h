@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "serial/serial_comm_device.h"
 #include "pty_peer.h"
+#include "serial/serial_comm_device.h"
 
 namespace vantiro {
 // The component on port COM3, which is a pseudo-terminal whose other end the

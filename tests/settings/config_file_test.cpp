@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -70,8 +70,8 @@ protected:
     }
     void TearDown() override {
         for (const auto& entry : fs::recursive_directory_iterator(dir))
-            if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::owner_all,
-                                                      fs::perm_options::add);
+            if (entry.is_directory())
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(dir);
     }
@@ -98,7 +98,9 @@ struct LoadCase {
     LineSettings active;
 };
 
-void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LoadThenSave : public ConfigDir, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -117,34 +119,59 @@ TEST_P(LoadThenSave, DerivesBothCopiesAndWritesTheRecordBack) {
     EXPECT_EQ(Names(dir), std::set<std::string>{"Vantiro.cfg"});
 }
 
-constexpr uint32_t Neg(int32_t value) { return static_cast<uint32_t>(value); }
+constexpr uint32_t Neg(int32_t value) {
+    return static_cast<uint32_t>(value);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadThenSave,
     ::testing::Values(
         LoadCase{"NoFile", std::nullopt, {}, {1, 9600, 0, 8, 2, 0}, {1, 9600, 0, 8, 2}},
         LoadCase{"EmptyFile", Bytes{}, {}, {0, 0, 0, 0, 0, 0}, {1, 9600, 0, 8, 0}},
-        LoadCase{"EightBytes", LittleEndian({3, 19200}), {}, {3, 19200, 0, 0, 0, 0},
+        LoadCase{"EightBytes",
+                 LittleEndian({3, 19200}),
+                 {},
+                 {3, 19200, 0, 0, 0, 0},
                  {3, 19200, 0, 8, 0}},
-        LoadCase{"EightBytesOverAFilledRecord", LittleEndian({3, 19200}), {7, 7, 7, 7, 7, 7},
-                 {3, 19200, 7, 7, 7, 7}, {3, 19200, 0, 7, 7}},
-        LoadCase{"TenBytesCutAField", Concat(LittleEndian({3, 19200}), {0x02, 0x00}),
-                 {0, 0, 0xAABBCCDD, 0, 0, 0}, {3, 19200, 0xAABB0002, 0, 0, 0},
+        LoadCase{"EightBytesOverAFilledRecord",
+                 LittleEndian({3, 19200}),
+                 {7, 7, 7, 7, 7, 7},
+                 {3, 19200, 7, 7, 7, 7},
+                 {3, 19200, 0, 7, 7}},
+        LoadCase{"TenBytesCutAField",
+                 Concat(LittleEndian({3, 19200}), {0x02, 0x00}),
+                 {0, 0, 0xAABBCCDD, 0, 0, 0},
+                 {3, 19200, 0xAABB0002, 0, 0, 0},
                  {3, 19200, 0, 8, 0}},
         LoadCase{"ThirtyBytes",
                  Concat(LittleEndian({2, 38400, 1, 7, 1, 1}), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
-                 {}, {2, 38400, 1, 7, 1, 1}, {2, 38400, 1, 7, 1}},
-        LoadCase{"HighestInRange", LittleEndian({8, 115200, 2, 5, 2, 1}), {},
-                 {8, 115200, 2, 5, 2, 1}, {8, 115200, 2, 5, 2}},
-        LoadCase{"LowestInRange", LittleEndian({1, 300, 0, 8, 1, 0}), {}, {1, 300, 0, 8, 1, 0},
+                 {},
+                 {2, 38400, 1, 7, 1, 1},
+                 {2, 38400, 1, 7, 1}},
+        LoadCase{"HighestInRange",
+                 LittleEndian({8, 115200, 2, 5, 2, 1}),
+                 {},
+                 {8, 115200, 2, 5, 2, 1},
+                 {8, 115200, 2, 5, 2}},
+        LoadCase{"LowestInRange",
+                 LittleEndian({1, 300, 0, 8, 1, 0}),
+                 {},
+                 {1, 300, 0, 8, 1, 0},
                  {1, 300, 0, 8, 1}},
         // Parity 3 passes here; opening the port makes it none.
-        LoadCase{"PortNineBaud56000Parity3", LittleEndian({9, 56000, 3, 4, 1, 2}), {},
-                 {9, 56000, 3, 4, 1, 2}, {1, 9600, 3, 8, 1}},
-        LoadCase{"PortZeroBaud110Parity7", LittleEndian({0, 110, 7, 9, 2, 0}), {},
-                 {0, 110, 7, 9, 2, 0}, {1, 9600, 0, 8, 2}},
+        LoadCase{"PortNineBaud56000Parity3",
+                 LittleEndian({9, 56000, 3, 4, 1, 2}),
+                 {},
+                 {9, 56000, 3, 4, 1, 2},
+                 {1, 9600, 3, 8, 1}},
+        LoadCase{"PortZeroBaud110Parity7",
+                 LittleEndian({0, 110, 7, 9, 2, 0}),
+                 {},
+                 {0, 110, 7, 9, 2, 0},
+                 {1, 9600, 0, 8, 2}},
         LoadCase{"NegativeNumbersCountAsTooLarge",
-                 LittleEndian({Neg(-3), Neg(-9600), Neg(-2), Neg(-8), Neg(-2), Neg(-1)}), {},
+                 LittleEndian({Neg(-3), Neg(-9600), Neg(-2), Neg(-8), Neg(-2), Neg(-1)}),
+                 {},
                  {Neg(-3), Neg(-9600), Neg(-2), Neg(-8), Neg(-2), Neg(-1)},
                  {1, 9600, 0, 8, Neg(-2)}}),
     [](const auto& info) { return info.param.name; });
@@ -154,9 +181,8 @@ TEST_F(ConfigDir, FirstSaveCreatesTheDefaultBytes) {
     LineSettings active;
     LoadConfig(dir.string(), saved, active);
     ASSERT_TRUE(SaveConfig(dir.string(), saved));
-    const Bytes expected = {0x01, 0x00, 0x00, 0x00, 0x80, 0x25, 0x00, 0x00,
-                            0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,
-                            0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const Bytes expected = {0x01, 0x00, 0x00, 0x00, 0x80, 0x25, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                            0x08, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     EXPECT_EQ(ReadBytes(ConfigFile()), expected);
 }
 
@@ -216,7 +242,9 @@ struct PlaceCase {
     std::optional<Bytes> file;
 };
 
-void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SavingInto : public ConfigDir, public ::testing::WithParamInterface<PlaceCase> {};
 
@@ -250,34 +278,60 @@ INSTANTIATE_TEST_SUITE_P(
     Places, SavingInto,
     ::testing::Values(
         PlaceCase{"WritableDirectoryWithOldFile",
-                  [](const fs::path& d) { return WithOldFile(d, fs::perms(0644)); }, AsItIs, true,
-                  {"Vantiro.cfg"}, RecordBytes(kNewRecord)},
+                  [](const fs::path& d) { return WithOldFile(d, fs::perms(0644)); },
+                  AsItIs,
+                  true,
+                  {"Vantiro.cfg"},
+                  RecordBytes(kNewRecord)},
         PlaceCase{"ParentIsARegularFile",
                   [](const fs::path& d) {
                       WriteBytes(d / "plain", kOldBytes);
                       return d / "plain";
                   },
-                  AsItIs, false, {"plain"}, std::nullopt},
-        PlaceCase{"DirectoryDoesNotExist", [](const fs::path& d) { return d / "missing"; },
-                  AsItIs, false, {}, std::nullopt},
-        PlaceCase{"ReadOnlyDirectoryWithoutFile", [](const fs::path& d) { return ReadOnly(d); },
-                  AsUnprivilegedUser, false, {}, std::nullopt},
+                  AsItIs,
+                  false,
+                  {"plain"},
+                  std::nullopt},
+        PlaceCase{"DirectoryDoesNotExist",
+                  [](const fs::path& d) { return d / "missing"; },
+                  AsItIs,
+                  false,
+                  {},
+                  std::nullopt},
+        PlaceCase{"ReadOnlyDirectoryWithoutFile",
+                  [](const fs::path& d) { return ReadOnly(d); },
+                  AsUnprivilegedUser,
+                  false,
+                  {},
+                  std::nullopt},
         PlaceCase{"ReadOnlyDirectoryWithWritableFile",
                   [](const fs::path& d) { return ReadOnly(WithOldFile(d, fs::perms(0666))); },
-                  AsUnprivilegedUser, true, {"Vantiro.cfg"}, RecordBytes(kNewRecord)},
+                  AsUnprivilegedUser,
+                  true,
+                  {"Vantiro.cfg"},
+                  RecordBytes(kNewRecord)},
         PlaceCase{"ReadOnlyDirectoryWithReadOnlyFile",
                   [](const fs::path& d) { return ReadOnly(WithOldFile(d, fs::perms(0444))); },
-                  AsUnprivilegedUser, false, {"Vantiro.cfg"}, kOldBytes},
+                  AsUnprivilegedUser,
+                  false,
+                  {"Vantiro.cfg"},
+                  kOldBytes},
         PlaceCase{"DiskFullWhileWriting",
                   [](const fs::path& d) { return WithOldFile(d, fs::perms(0644)); },
-                  WithDiskFullAfterTenBytes, false, {"Vantiro.cfg"}, kOldBytes},
+                  WithDiskFullAfterTenBytes,
+                  false,
+                  {"Vantiro.cfg"},
+                  kOldBytes},
         // The rename fails: the name is taken by a directory.
         PlaceCase{"NameTakenByADirectory",
                   [](const fs::path& d) {
                       fs::create_directories(d / "Vantiro.cfg" / "inside");
                       return d;
                   },
-                  AsItIs, false, {"Vantiro.cfg"}, std::nullopt}),
+                  AsItIs,
+                  false,
+                  {"Vantiro.cfg"},
+                  std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

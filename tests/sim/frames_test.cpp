@@ -68,18 +68,17 @@ TEST_P(FitRowCases, GiveTwentyBytesWithoutHalfCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, FitRowCases,
-    ::testing::Values(
-        FitCase{"Empty", "", std::string(20, ' ')},
-        FitCase{"Exact", std::string(20, 'x'), std::string(20, 'x')},
-        // 压力 (4 bytes) then 16 ASCII: exactly full.
-        FitCase{"ChineseFull", "\xD1\xB9\xC1\xA6" + std::string(16, '.'),
-                "\xD1\xB9\xC1\xA6" + std::string(16, '.')},
-        // 19 ASCII then 压: the character would need columns 19 and 20, so
-        // it goes and a space takes its one column.
-        FitCase{"ChineseAtTheEdge", std::string(19, '.') + "\xD1\xB9",
-                std::string(19, '.') + " "},
-        // A lead byte with its second byte missing is not half-copied.
-        FitCase{"TruncatedCharacter", "ab\xD1", "ab" + std::string(18, ' ')}),
+    ::testing::Values(FitCase{"Empty", "", std::string(20, ' ')},
+                      FitCase{"Exact", std::string(20, 'x'), std::string(20, 'x')},
+                      // 压力 (4 bytes) then 16 ASCII: exactly full.
+                      FitCase{"ChineseFull", "\xD1\xB9\xC1\xA6" + std::string(16, '.'),
+                              "\xD1\xB9\xC1\xA6" + std::string(16, '.')},
+                      // 19 ASCII then 压: the character would need columns 19 and 20, so
+                      // it goes and a space takes its one column.
+                      FitCase{"ChineseAtTheEdge", std::string(19, '.') + "\xD1\xB9",
+                              std::string(19, '.') + " "},
+                      // A lead byte with its second byte missing is not half-copied.
+                      FitCase{"TruncatedCharacter", "ab\xD1", "ab" + std::string(18, ' ')}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

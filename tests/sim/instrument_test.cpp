@@ -20,8 +20,12 @@ Instrument At(uint32_t baud, Language language = Language::English) {
     return Instrument(settings, [](double) { return 50.0; });
 }
 
-std::string Row1(const Reply& reply) { return reply.frames.at(1).substr(1, 20); }
-std::string Row2(const Reply& reply) { return reply.frames.at(1).substr(24, 20); }
+std::string Row1(const Reply& reply) {
+    return reply.frames.at(1).substr(1, 20);
+}
+std::string Row2(const Reply& reply) {
+    return reply.frames.at(1).substr(24, 20);
+}
 
 enum class Answer { None, Up, Display };
 
@@ -38,13 +42,13 @@ TEST_P(Messages, AreAnsweredOnlyAtTheInstrumentsRate) {
     Instrument instrument = At(9600);
     const Reply reply = instrument.Handle(GetParam().text, GetParam().lineBaud, 0.0);
     switch (GetParam().answer) {
-    case Answer::None: EXPECT_TRUE(reply.frames.empty()); break;
-    case Answer::Up: EXPECT_EQ(reply.frames, std::vector<std::string>{sim::UpReply()}); break;
-    case Answer::Display:
-        ASSERT_EQ(reply.frames.size(), 2u);
-        EXPECT_EQ(reply.frames[0], sim::CursorFrame(20));
-        EXPECT_EQ(reply.frames[1].size(), 49u);
-        break;
+        case Answer::None: EXPECT_TRUE(reply.frames.empty()); break;
+        case Answer::Up: EXPECT_EQ(reply.frames, std::vector<std::string>{sim::UpReply()}); break;
+        case Answer::Display:
+            ASSERT_EQ(reply.frames.size(), 2u);
+            EXPECT_EQ(reply.frames[0], sim::CursorFrame(20));
+            EXPECT_EQ(reply.frames[1].size(), 49u);
+            break;
     }
 }
 
@@ -57,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"Poll", "LCD", 9600, Answer::Display},
                       MessageCase{"PollAtAnotherRate", "LCD", 14400, Answer::None},
                       MessageCase{"Key", "BEEP&M7&LCD", 9600, Answer::Display},
-                      MessageCase{"LanguageButton", "LANGUAGE1&MENU00&LCD&BEEP", 9600, Answer::Display},
+                      MessageCase{"LanguageButton", "LANGUAGE1&MENU00&LCD&BEEP", 9600,
+                                  Answer::Display},
                       MessageCase{"WithoutLcdNoAnswer", "BEEP&M7", 9600, Answer::None},
                       MessageCase{"UnknownTokensStillAnswered", "FOO&LCD", 9600, Answer::Display}),
     [](const auto& info) { return info.param.name; });
@@ -102,13 +107,13 @@ TEST_P(LanguageCommands, SwitchTheRowsBeforeTheyAreSent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Both, LanguageCommands,
-    ::testing::Values(
-        LanguageCase{"ToChinese", Language::English, "LANGUAGE1&MENU00&LCD", "\xD1\xB9\xC1\xA6"},
-        LanguageCase{"ToChineseButton", Language::English, "LANGUAGE1&MENU00&LCD&BEEP",
-                     "\xD1\xB9\xC1\xA6"},
-        LanguageCase{"ToEnglish", Language::Chinese, "LANGUAGE0&MENU00&LCD", "PV  "},
-        LanguageCase{"UnknownLanguageKept", Language::Chinese, "LANGUAGE7&MENU00&LCD",
-                     "\xD1\xB9\xC1\xA6"}),
+    ::testing::Values(LanguageCase{"ToChinese", Language::English, "LANGUAGE1&MENU00&LCD",
+                                   "\xD1\xB9\xC1\xA6"},
+                      LanguageCase{"ToChineseButton", Language::English,
+                                   "LANGUAGE1&MENU00&LCD&BEEP", "\xD1\xB9\xC1\xA6"},
+                      LanguageCase{"ToEnglish", Language::Chinese, "LANGUAGE0&MENU00&LCD", "PV  "},
+                      LanguageCase{"UnknownLanguageKept", Language::Chinese, "LANGUAGE7&MENU00&LCD",
+                                   "\xD1\xB9\xC1\xA6"}),
     [](const auto& info) { return info.param.name; });
 
 struct BaudCase {

@@ -43,13 +43,12 @@ TEST_P(Framing, YieldsTheTextsWhetherFedAtOnceOrByteByByte) {
 INSTANTIATE_TEST_SUITE_P(
     PcMessages, Framing,
     ::testing::Values(
-        FramingCase{"Probe", "\r\r\rDL\r", {"DL"}},
-        FramingCase{"Poll", "\r\nLCD\r", {"LCD"}},
+        FramingCase{"Probe", "\r\r\rDL\r", {"DL"}}, FramingCase{"Poll", "\r\nLCD\r", {"LCD"}},
         FramingCase{"LanguageEndsCrLf", "\r\nLANGUAGE1&MENU00&LCD\r\n", {"LANGUAGE1&MENU00&LCD"}},
-        FramingCase{"BackToBack", "\r\nLANGUAGE0&MENU00&LCD\r\n\r\nBEEP&M7&LCD\r",
+        FramingCase{"BackToBack",
+                    "\r\nLANGUAGE0&MENU00&LCD\r\n\r\nBEEP&M7&LCD\r",
                     {"LANGUAGE0&MENU00&LCD", "BEEP&M7&LCD"}},
-        FramingCase{"LfOnly", "\nLCD\n", {"LCD"}},
-        FramingCase{"NoLeadingFraming", "DL\r", {"DL"}},
+        FramingCase{"LfOnly", "\nLCD\n", {"LCD"}}, FramingCase{"NoLeadingFraming", "DL\r", {"DL"}},
         FramingCase{"NotYetEnded", "\r\nBEEP&M7&LC", {}},
         FramingCase{"OnlyFraming", "\r\n\r\r\n", {}}),
     [](const auto& info) { return info.param.name; });

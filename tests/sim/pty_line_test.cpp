@@ -27,7 +27,8 @@ std::optional<PtyLine> OpenLine(uint32_t baud) {
 // The PC's side: the slave opened the way a serial port is.
 class PcPort {
 public:
-    explicit PcPort(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
+    explicit PcPort(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
         EXPECT_GE(fd_, 0) << path;
     }
     ~PcPort() {
@@ -79,7 +80,9 @@ TEST(PtyLine, IsRawBothWays) {
     PcPort pc(line->SlavePath());
 
     // CR and LF arrive unchanged at the PC and are not echoed back.
-    const std::string frame = "\x1A" "0207\r\x01ROW\r\n";
+    const std::string frame =
+        "\x1A"
+        "0207\r\x01ROW\r\n";
     ASSERT_EQ(line->Write(frame), static_cast<long>(frame.size()));
     EXPECT_EQ(pc.ReadFor(1000), frame);
     EXPECT_EQ(line->Read().status, ReadStatus::Nothing);

@@ -91,7 +91,8 @@ private:
 // The PC's serial port on the slave: raw, at a standard rate.
 class Port {
 public:
-    Port(const std::string& path, speed_t speed) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
+    Port(const std::string& path, speed_t speed)
+        : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
         EXPECT_GE(fd_, 0) << path;
         SetSpeed(speed);
     }
@@ -138,8 +139,8 @@ bool IsUpReply(const std::string& bytes) {
 bool IsDisplayAnswer(const std::string& bytes) {
     if (bytes.size() != 55) return false;
     const std::string display = bytes.substr(6);
-    return bytes[0] == '\x1A' && bytes[5] == '\r' && display[0] == '\x01' && display.substr(21, 2) == "\r\n" &&
-           display.substr(46) == "\x1A\r\n";
+    return bytes[0] == '\x1A' && bytes[5] == '\r' && display[0] == '\x01' &&
+           display.substr(21, 2) == "\r\n" && display.substr(46) == "\x1A\r\n";
 }
 
 struct ProbeCase {

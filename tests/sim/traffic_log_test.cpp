@@ -16,14 +16,13 @@ TEST_P(Printable, ShowsEveryByteUnambiguously) {
     EXPECT_EQ(sim::Printable(GetParam().bytes), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, Printable,
-    ::testing::Values(EscapeCase{"Framing", "\r\nLCD\r", "\\r\\nLCD\\r"},
-                      EscapeCase{"Markers", "\x01\x1A", "\\x01\\x1A"},
-                      EscapeCase{"Backslash", "a\\xb", "a\\\\xb"},
-                      EscapeCase{"Gbk", "\xD1\xB9", "\\xD1\\xB9"},
-                      EscapeCase{"Zero", std::string(1, '\0'), "\\x00"},
-                      EscapeCase{"Delete", "\x7F", "\\x7F"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Bytes, Printable,
+                         ::testing::Values(EscapeCase{"Framing", "\r\nLCD\r", "\\r\\nLCD\\r"},
+                                           EscapeCase{"Markers", "\x01\x1A", "\\x01\\x1A"},
+                                           EscapeCase{"Backslash", "a\\xb", "a\\\\xb"},
+                                           EscapeCase{"Gbk", "\xD1\xB9", "\\xD1\\xB9"},
+                                           EscapeCase{"Zero", std::string(1, '\0'), "\\x00"},
+                                           EscapeCase{"Delete", "\x7F", "\\x7F"}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

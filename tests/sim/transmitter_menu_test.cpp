@@ -17,13 +17,13 @@ constexpr double kPressure = 50.0;  // kPa: mid-range of the default 0..100 kPa
 // L left, '.' the decimal point, digits themselves.
 char KeyCode(char key) {
     switch (key) {
-    case 'M': return '<';
-    case 'E': return '=';
-    case 'U': return '>';
-    case 'D': return '?';
-    case 'L': return ';';
-    case '.': return ':';
-    default: return key;
+        case 'M': return '<';
+        case 'E': return '=';
+        case 'U': return '>';
+        case 'D': return '?';
+        case 'L': return ';';
+        case '.': return ':';
+        default: return key;
     }
 }
 
@@ -40,8 +40,12 @@ TransmitterMenu AfterKeys(const std::string& keys, TransmitterSettings settings 
 // Menu order: 11 unit, 12 damping, 21 range low, 22 range high, 31 tag,
 // 61 address, 62 baud rate, 63 language.
 // Row 1 while a parameter is edited: its heading, and a mark at column 16.
-std::string Editing(const std::string& heading) { return sim::PadRight(heading, 16) + "SET"; }
-std::string Refused(const std::string& heading) { return sim::PadRight(heading, 16) + "ERR"; }
+std::string Editing(const std::string& heading) {
+    return sim::PadRight(heading, 16) + "SET";
+}
+std::string Refused(const std::string& heading) {
+    return sim::PadRight(heading, 16) + "ERR";
+}
 
 struct KeyCase {
     const char* name;
@@ -71,16 +75,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Browsing, KeySequences,
-    ::testing::Values(
-        KeyCase{"MenuOpensAtTheFirstParameter", "M", "11 UNIT", "    kPa", 20},
-        KeyCase{"DownGoesToTheNext", "MD", "12 DAMPING", "    2.0 s", 20},
-        KeyCase{"UpWrapsToTheLast", "MU", "63 LANGUAGE", "    English", 20},
-        KeyCase{"DownWrapsToTheFirst", "MDDDDDDDD", "11 UNIT", "    kPa", 20},
-        KeyCase{"Tag", "MDDDD", "31 TAG", "    PT-101", 20},
-        KeyCase{"BaudRate", "MDDDDDD", "62 BAUD RATE", "    9600", 20},
-        KeyCase{"MenuAgainReturnsToMeasurement", "MDDM", "PV      50.000 kPa",
-                "OUT 12.000mA   50.0%", 20},
-        KeyCase{"MenuOpensAtTheFirstAgain", "MDDMM", "11 UNIT", "    kPa", 20}),
+    ::testing::Values(KeyCase{"MenuOpensAtTheFirstParameter", "M", "11 UNIT", "    kPa", 20},
+                      KeyCase{"DownGoesToTheNext", "MD", "12 DAMPING", "    2.0 s", 20},
+                      KeyCase{"UpWrapsToTheLast", "MU", "63 LANGUAGE", "    English", 20},
+                      KeyCase{"DownWrapsToTheFirst", "MDDDDDDDD", "11 UNIT", "    kPa", 20},
+                      KeyCase{"Tag", "MDDDD", "31 TAG", "    PT-101", 20},
+                      KeyCase{"BaudRate", "MDDDDDD", "62 BAUD RATE", "    9600", 20},
+                      KeyCase{"MenuAgainReturnsToMeasurement", "MDDM", "PV      50.000 kPa",
+                              "OUT 12.000mA   50.0%", 20},
+                      KeyCase{"MenuOpensAtTheFirstAgain", "MDDMM", "11 UNIT", "    kPa", 20}),
     [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"LeftDeletes", "MDEL", Editing("12 DAMPING"), "    2.", 6},
         KeyCase{"LeftThenDigitAppends", "MDEL5", Editing("12 DAMPING"), "    2.5", 7},
         KeyCase{"LeftOnEmptyStaysEmpty", "MDELLLL", Editing("12 DAMPING"), "", 4},
-        KeyCase{"AtMostNineCharacters", "MDE1234567890", Editing("12 DAMPING"), "    123456789", 13},
+        KeyCase{"AtMostNineCharacters", "MDE1234567890", Editing("12 DAMPING"), "    123456789",
+                13},
         KeyCase{"EntStores", "MDE8E", "12 DAMPING", "    8.0 s", 20},
         KeyCase{"MenuDropsTheEdit", "MDE8M", "12 DAMPING", "    2.0 s", 20},
         KeyCase{"AboveTheLimitRefused", "MDE33E", Refused("12 DAMPING"), "    33", 6},
@@ -116,13 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"UnitUpIsNext", "MEU", Editing("11 UNIT"), "    MPa", 4},
         KeyCase{"UnitDownWraps", "MED", Editing("11 UNIT"), "    psi", 4},
         KeyCase{"UnitStored", "MEUE", "11 UNIT", "    MPa", 20},
-        KeyCase{"UnitShownInMeasurement", "MEDEM", "PV       7.252 psi", "OUT 12.000mA   50.0%", 20},
+        KeyCase{"UnitShownInMeasurement", "MEDEM", "PV       7.252 psi", "OUT 12.000mA   50.0%",
+                20},
         KeyCase{"RangeShownInTheNewUnit", "MEUUEDD", "21 RANGE LO", "    0.0000 bar", 20},
         KeyCase{"BaudRateUpIsNext", "MDDDDDDEU", Editing("62 BAUD RATE"), "    14400", 4},
         KeyCase{"TagStartsAtTheFirstCharacter", "MDDDDE", Editing("31 TAG"), "    PT-101", 4},
         KeyCase{"TagUpChangesTheCharacter", "MDDDDEU", Editing("31 TAG"), "    QT-101", 4},
-        KeyCase{"TagDownFromSpaceWrapsToDash", "MDDDDE......D", Editing("31 TAG"),
-                "    PT-101-", 10},
+        KeyCase{"TagDownFromSpaceWrapsToDash", "MDDDDE......D", Editing("31 TAG"), "    PT-101-",
+                10},
         KeyCase{"TagDigitWritesAndMovesOn", "MDDDDE77", Editing("31 TAG"), "    77-101", 6},
         KeyCase{"TagStopsAtTheLastCharacter", "MDDDDE.........", Editing("31 TAG"), "    PT-101",
                 11},
@@ -196,8 +201,9 @@ TEST(TransmitterMenu, ChineseRowsAreGbkInTheSameColumns) {
     settings.language = Language::Chinese;
     TransmitterMenu menu(settings);
     Screen screen = menu.Render(kPressure);
-    EXPECT_EQ(screen.row1, FitRow("\xD1\xB9\xC1\xA6    50.000 kPa"));    // 压力
-    EXPECT_EQ(screen.row2, FitRow("\xB5\xE7\xC1\xF7" "12.000mA   50.0%"));  // 电流
+    EXPECT_EQ(screen.row1, FitRow("\xD1\xB9\xC1\xA6    50.000 kPa"));  // 压力
+    EXPECT_EQ(screen.row2, FitRow("\xB5\xE7\xC1\xF7"
+                                  "12.000mA   50.0%"));  // 电流
 
     Press(menu, "MDDE");
     screen = menu.Render(kPressure);

@@ -1,9 +1,8 @@
 #include "link/device_link.h"
 
 namespace vantiro {
-DeviceLink::DeviceLink(CommDevice& device, LcdDisplay& display, LineSettings& activeSettings,
-                       int32_t& portOpen)
-    : device_(device), display_(display), activeSettings_(activeSettings), portOpen_(portOpen) {}
+DeviceLink::DeviceLink(CommDevice& device, LcdDisplay& display)
+    : device_(device), display_(display) {}
 
 void DeviceLink::QueueCommand(const std::string& command) {
     state.commandPending = 1;

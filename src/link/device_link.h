@@ -14,18 +14,28 @@ namespace vantiro {
 // and the display mirror. It reads no clock: whoever owns it calls the two
 // ticks, so every timing rule is a count of calls.
 //
-// activeSettings and portOpen belong to the main window; the link applies the
-// one and reports through the other.
+// The link owns the line settings in use (activeSettings): the window gives
+// it those of the configuration file, the setup dialog's port choice goes
+// through SetPort, and the line search changes baud and parity as it goes.
 class DeviceLink {
 public:
-    DeviceLink(CommDevice& device, LcdDisplay& display, LineSettings& activeSettings,
-               int32_t& portOpen);
+    DeviceLink(CommDevice& device, LcdDisplay& display);
 
     LinkState state;
 
     // Serial binding.
-    void OpenPort();   // applies activeSettings; outcome in portOpen
-    void ClosePort();  // leaves portOpen as it is
+    void OpenPort();   // applies activeSettings; outcome in PortOpen()
+    void ClosePort();  // leaves PortOpen() as it is
+    bool PortOpen() const { return portOpen_; }
+
+    const LineSettings& ActiveSettings() const { return activeSettings_; }
+    void SetActiveSettings(const LineSettings& settings) { activeSettings_ = settings; }
+    // The port the next OpenPort opens; the line format stays.
+    void SetPort(uint32_t port) { activeSettings_.port = port; }
+
+    // The language of the program's own texts and of the instrument's display.
+    void SetLanguage(bool chinese) { state.chineseUi = chinese ? 1 : 0; }
+    bool ChineseUi() const { return state.chineseUi == 1; }
 
     // Puts a bare command text into the one-place slot, replacing one not yet sent.
     void QueueCommand(const std::string& command);
@@ -51,8 +61,8 @@ private:
 
     CommDevice& device_;
     LcdDisplay& display_;
-    LineSettings& activeSettings_;
-    int32_t& portOpen_;
+    LineSettings activeSettings_;
+    bool portOpen_ = false;
 };
 
 }  // namespace vantiro

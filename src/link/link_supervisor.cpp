@@ -7,7 +7,7 @@
 
 namespace vantiro {
 void DeviceLink::Timer1Timer() {
-    if (portOpen_ == 0) {
+    if (!portOpen_) {
         // Frozen until a button reopens the port; a search then starts at step 0.
         ShowPortError();
         state.phaseTicks = 0;

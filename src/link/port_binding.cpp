@@ -54,14 +54,14 @@ void DeviceLink::OpenPort() {
     try {
         device_.SetActive(true);
     } catch (const EComm32Error& error) {
-        portOpen_ = 0;
+        portOpen_ = false;
         // The display only names the port; the reason (a missing permission,
         // another opener) goes where an administrator can read it.
         std::fprintf(stderr, "vantiro: cannot open COM%d: %s\n", device_.PortNo(), error.what());
         ShowPortError();
         return;
     }
-    portOpen_ = 1;
+    portOpen_ = true;
 }
 
 void DeviceLink::ClosePort() {

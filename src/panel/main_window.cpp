@@ -13,8 +13,7 @@
 
 namespace vantiro {
 MainWindow::MainWindow(CommDevice& device, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      link(device, rowsDisplay, activeSettings, portOpen) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), link(device, rowsDisplay) {
     setWindowTitle(QStringLiteral("Main"));
     setFont(ClassicUiFont());
     BuildControls();
@@ -107,7 +106,7 @@ void MainWindow::FormCreate() {
     Label_2->setText({});
     Label_3->setText({});
     link.state.cursorColumn = kNoCursor;
-    link.state.chineseUi = IsChineseSystem() ? 1 : 0;
+    link.SetLanguage(IsChineseSystem());
     Timer0.start();
     Timer1.start();
 }
@@ -123,15 +122,15 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::FormShow() {
     keyBitmap = QImage();
-    activeSettings = {1, 9600, 0, 8, 2};
-    portOpen = 0;
     appDir = ExecutableDir();
     LoadConfig();
     for (int k = 0; k < 16; ++k) DrawKey(k, 2 * k + 1);
 }
 
 void MainWindow::LoadConfig() {
+    LineSettings activeSettings{1, 9600, 0, 8, 2};
     vantiro::LoadConfig(appDir, savedSettings, activeSettings);
+    link.SetActiveSettings(activeSettings);
     link.OpenPort();
 }
 
@@ -146,7 +145,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::FormClose() {
-    if (portOpen == 1) link.ClosePort();
+    if (link.PortOpen()) link.ClosePort();
     SaveConfig();
 }
 

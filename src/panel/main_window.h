@@ -28,8 +28,6 @@ public:
     // Members the settings, the link and the buttons share.
     RowsDisplay rowsDisplay;
     SettingsRecord savedSettings;
-    LineSettings activeSettings;
-    int32_t portOpen = 0;
     std::string appDir;
     DeviceLink link;
 

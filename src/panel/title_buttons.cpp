@@ -10,21 +10,25 @@ void MainWindow::SpeedButton1Click() {
 
 void MainWindow::SpeedButton2Click() {
     link.ClosePort();
+    LineSettings activeSettings = link.ActiveSettings();
+    const int32_t portOpen = link.PortOpen() ? 1 : 0;
     Setup = new SetupDialog(
         savedSettings, activeSettings, portOpen, [this] { link.ClosePort(); }, this);
     Setup->exec();    // the timers, and so the link, go on meanwhile
     Setup = nullptr;  // it frees itself when closed
+    // Of the line settings the dialog changes only the port.
+    link.SetPort(activeSettings.port);
     link.OpenPort();
 }
 
 void MainWindow::SpeedButton3Click() {
     link.QueueCommand(std::string(Command::SwitchToEnglish));
-    link.state.chineseUi = 0;
+    link.SetLanguage(false);
 }
 
 void MainWindow::SpeedButton4Click() {
     link.QueueCommand(std::string(Command::SwitchToChinese));
-    link.state.chineseUi = 1;
+    link.SetLanguage(true);
 }
 
 void MainWindow::SpeedButton5Click() {

@@ -33,11 +33,10 @@ TEST(LinkOverASimulator, SearchesGreetsPollsSendsKeysAndFallsBack) {
 
     SerialCommDevice device(dir.path().toStdString());
     RecordingDisplay display;
-    LineSettings activeSettings{1, 9600, 0, 8, 2};
-    int32_t portOpen = 0;
-    DeviceLink link(device, display, activeSettings, portOpen);
+    DeviceLink link(device, display);
+    link.SetActiveSettings({1, 9600, 0, 8, 2});
     link.OpenPort();
-    ASSERT_EQ(portOpen, 1);
+    ASSERT_TRUE(link.PortOpen());
 
     QTimer timer0, timer1;
     timer0.setTimerType(Qt::PreciseTimer);
@@ -50,7 +49,7 @@ TEST(LinkOverASimulator, SearchesGreetsPollsSendsKeysAndFallsBack) {
 
     // The search finds 2400 baud at its sixth step; greeting, language, polls follow.
     ASSERT_TRUE(WaitFor([&] { return s.linkPhase != kSearching; }, 20000));
-    EXPECT_EQ(activeSettings.baud, 2400u);
+    EXPECT_EQ(link.ActiveSettings().baud, 2400u);
     EXPECT_EQ(display.rows[1], "5.  2400,  NONE  2");
     ASSERT_TRUE(WaitFor([&] { return sim.CountReceived("\\r\\nLCD\\r") >= 2; }, 20000));
     const int greeting = sim.IndexReceived("\\r\\nBEEP&LCD\\r");

@@ -38,9 +38,8 @@ void CheckInvariants(const DeviceLink& link, const FakeDisplay& display,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FakeCommDevice device;
     FakeDisplay display;
-    LineSettings activeSettings{1, 9600, 0, 8, 2};
-    int32_t portOpen = 0;
-    DeviceLink link(device, display, activeSettings, portOpen);
+    DeviceLink link(device, display);
+    link.SetActiveSettings({1, 9600, 0, 8, 2});
     FakeInstrument instrument(device, br9600, ptNoParity);
     instrument.silent = true;
 
@@ -61,12 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 3: link.Timer1Timer(); break;
             case 4: instrument.silent = !instrument.silent; break;
             case 5: link.QueueCommand(KeyCommand(static_cast<char>(0x30 + op / 8 % 16))); break;
-            case 6: link.state.chineseUi = op / 8 % 2; break;
+            case 6: link.SetLanguage(op / 8 % 2 == 1); break;
             case 7:
                 if (op & 0x80) {
                     device.failOpen = !device.failOpen;
                 } else {
-                    activeSettings.baud = op & 0x40 ? 300 : 115200;
+                    link.SetActiveSettings({1, op & 0x40 ? 300u : 115200u, 0, 8, 2});
                     link.OpenPort();
                 }
                 break;

@@ -108,10 +108,10 @@ class PortErrorTexts : public LinkFixture, public ::testing::WithParamInterface<
 TEST_P(PortErrorTexts, NameThePortInTheCurrentLanguage) {
     device.failOpen = true;
     s.chineseUi = GetParam().chineseUi;
-    activeSettings.port = GetParam().port;
+    link.SetPort(GetParam().port);
     display.rows[2] = "x";
     link.OpenPort();
-    EXPECT_EQ(portOpen, 0);
+    EXPECT_FALSE(link.PortOpen());
     EXPECT_EQ(display.Row1(), GetParam().row1);
     EXPECT_EQ(display.Row2(), GetParam().row2);
     EXPECT_EQ(display.CursorRow(), "");

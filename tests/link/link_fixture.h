@@ -16,13 +16,11 @@ class LinkFixture : public ::testing::Test {
 protected:
     FakeCommDevice device;
     FakeDisplay display;
-    LineSettings activeSettings{1, 9600, 0, 8, 2};
-    int32_t portOpen = 0;
-    DeviceLink link{device, display, activeSettings, portOpen};
+    DeviceLink link{device, display};
     LinkState& s = link.state;
 
     void Start(uint32_t baud = 9600) {
-        activeSettings.baud = baud;
+        link.SetActiveSettings({1, baud, 0, 8, 2});
         link.OpenPort();
     }
 
@@ -39,6 +37,13 @@ protected:
 
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) Tick();
+    }
+
+    // Changes one of the link's line values, as the window's start-up would.
+    void SetLine(uint32_t LineSettings::*field, uint32_t value) {
+        LineSettings settings = link.ActiveSettings();
+        settings.*field = value;
+        link.SetActiveSettings(settings);
     }
 
     // Ticks until the line carries a message for which pred holds; returns the

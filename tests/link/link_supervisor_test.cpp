@@ -63,7 +63,7 @@ TEST_F(LinkSupervisor, FindsA9600InstrumentAndPacesGreetingLanguageAndPolls) {
 
 TEST_F(LinkSupervisor, TheConfiguredSettingsAreNotProbedAsSuch) {
     Attach(br2400, ptEvenParity);
-    activeSettings.parity = 2;
+    SetLine(&LineSettings::parity, 2);
     Start(2400);
     Ticks(6);  // 2400 dwells 5 ticks before step 0
     ASSERT_EQ(sentAt(SearchProbe()).size(), 1u);
@@ -79,8 +79,8 @@ TEST_F(LinkSupervisor, FindsA2400EvenInstrumentAtStep27) {
     ASSERT_GT(found, 0);
     EXPECT_EQ(sentAt(SearchProbe()).size(), 28u);  // steps 0..27
     EXPECT_EQ(display.Row2(), "5.  2400,  EVEN  2");
-    EXPECT_EQ(activeSettings.baud, 2400u);
-    EXPECT_EQ(activeSettings.parity, 2u);
+    EXPECT_EQ(link.ActiveSettings().baud, 2400u);
+    EXPECT_EQ(link.ActiveSettings().parity, 2u);
     EXPECT_EQ(instrument->heard.front(), SearchProbe());
     // The reply came before another searching tick, so the pacing is still
     // the one looked up at the last searching tick: step 26's 4800 baud.
@@ -248,7 +248,7 @@ TEST_F(LinkSupervisor, APollSlotOnABusyLineIsLostNotDeferred) {
 TEST_F(LinkSupervisor, APortThatCannotOpenFreezesTheLink) {
     device.failOpen = true;
     Start(9600);
-    ASSERT_EQ(portOpen, 0);
+    ASSERT_FALSE(link.PortOpen());
     link.QueueCommand(KeyCommand('7'));
     Ticks(50);
     EXPECT_TRUE(device.writes.empty());
@@ -266,7 +266,7 @@ TEST_F(LinkSupervisor, AStepWhoseOpeningFailsStillQueuesItsProbe) {
     ASSERT_EQ(s.searchStep, 1);
     device.failOpen = true;
     Ticks(2);  // step 1 cannot open the port
-    EXPECT_EQ(portOpen, 0);
+    EXPECT_FALSE(link.PortOpen());
     EXPECT_EQ(device.tx.size(), SearchProbe().size());
     Ticks(5);
     EXPECT_EQ(s.searchStep, 0);

@@ -19,15 +19,15 @@ struct OpenCase {
 class OpenPortTables : public LinkFixture, public ::testing::WithParamInterface<OpenCase> {};
 
 TEST_P(OpenPortTables, ApplyAndWriteBack) {
-    activeSettings = GetParam().before;
+    link.SetActiveSettings(GetParam().before);
     link.OpenPort();
-    EXPECT_EQ(portOpen, 1);
+    EXPECT_TRUE(link.PortOpen());
     EXPECT_EQ(device.applied.portNo, static_cast<int>(GetParam().before.port));
     EXPECT_EQ(device.applied.baud, GetParam().baud);
     EXPECT_EQ(device.applied.parity, GetParam().parity);
     EXPECT_EQ(device.applied.byteSize, GetParam().byteSize);
     EXPECT_EQ(device.applied.stopBits, sbTwoStopBit);
-    EXPECT_EQ(activeSettings, GetParam().after);
+    EXPECT_EQ(link.ActiveSettings(), GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PortBinding, OpenPortOnAnOpenPortClosesAndReopensIt) {
     link.OpenPort();
-    activeSettings.baud = 2400;
+    SetLine(&LineSettings::baud, 2400);
     link.OpenPort();
     EXPECT_EQ(device.openCount, 2);
     EXPECT_EQ(device.applied.baud, br2400);
@@ -53,7 +53,7 @@ TEST_F(PortBinding, ClosePortLeavesPortOpenAsItWas) {
     link.OpenPort();
     link.ClosePort();
     EXPECT_FALSE(device.Active());
-    EXPECT_EQ(portOpen, 1);
+    EXPECT_TRUE(link.PortOpen());
 }
 
 }  // namespace

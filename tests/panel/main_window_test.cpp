@@ -113,7 +113,7 @@ TEST_F(MainWindowTest, ShowingLoadsTheSettingsOpensThePortAndDrawsKeysReleased) 
     window->show();
     EXPECT_EQ(window->appDir, ExecutableDir());
     EXPECT_EQ(device.openCount, 1);
-    EXPECT_EQ(window->portOpen, 1);
+    EXPECT_EQ(window->link.PortOpen(), true);
     EXPECT_EQ(device.applied.portNo, 3);
     EXPECT_EQ(device.applied.baud, br19200);
     EXPECT_EQ(window->savedSettings.keySound, 1u);
@@ -125,9 +125,9 @@ TEST_F(MainWindowTest, ShowingLoadsTheSettingsOpensThePortAndDrawsKeysReleased) 
 
 TEST_F(MainWindowTest, APortThatCannotOpenShowsItsErrorAtOnce) {
     device.failOpen = true;
-    window->link.state.chineseUi = 0;
+    window->link.SetLanguage(false);
     window->show();
-    EXPECT_EQ(window->portOpen, 0);
+    EXPECT_EQ(window->link.PortOpen(), false);
     EXPECT_EQ(window->Label_1->text(), "Error");
     EXPECT_EQ(window->Label_2->text(), "Can't Open - COM1");
 }
@@ -255,7 +255,7 @@ TEST_F(MainWindowTest, ConfigClosesThePortRunsTheDialogAndReopensInEveryCase) {
     });
     window->SpeedButton2->click();
     EXPECT_GE(ticks, 2);  // the link ran on while the dialog was open
-    EXPECT_EQ(window->activeSettings.port, 5u);
+    EXPECT_EQ(window->link.ActiveSettings().port, 5u);
     EXPECT_EQ(device.applied.portNo, 5);
     EXPECT_TRUE(device.Active());
     EXPECT_EQ(window->Setup, nullptr);

@@ -46,14 +46,13 @@ TEST_P(LinkOnARefusedPortTest, OpenPortShowsThePortErrorAndLogsTheReason) {
 
     SerialCommDevice device(refusal.held ? peer.PortDirPath() : missing.Path());
     FakeDisplay display;
-    LineSettings activeSettings{3, 9600, 0, 8, 2};
-    int32_t portOpen = 1;
-    DeviceLink link(device, display, activeSettings, portOpen);
+    DeviceLink link(device, display);
+    link.SetActiveSettings({3, 9600, 0, 8, 2});
     testing::internal::CaptureStderr();
     link.OpenPort();
     const std::string log = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(portOpen, 0);
+    EXPECT_FALSE(link.PortOpen());
     EXPECT_FALSE(device.Active());
     EXPECT_EQ(display.Row1(), "Error");
     EXPECT_EQ(display.Row2(), "Can't Open - COM3");

@@ -39,6 +39,11 @@ public:
 
     // Puts a bare command text into the one-place slot, replacing one not yet sent.
     void QueueCommand(const std::string& command);
+    bool CommandPending() const { return state.commandPending == 1; }
+    const std::string& PendingCommand() const { return state.pendingCommand; }
+
+    // The instrument's cursor column as last received; 20 and above: no cursor.
+    uint32_t CursorColumn() const { return state.cursorColumn; }
 
     // Writes the message in one Write and marks a reply as awaited.
     void SendToDevice(const std::string& message);

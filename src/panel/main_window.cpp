@@ -105,7 +105,6 @@ void MainWindow::FormCreate() {
     Label_1->setText({});
     Label_2->setText({});
     Label_3->setText({});
-    link.state.cursorColumn = kNoCursor;
     link.SetLanguage(IsChineseSystem());
     Timer0.start();
     Timer1.start();

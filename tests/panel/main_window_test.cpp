@@ -75,7 +75,7 @@ TEST_F(MainWindowTest, IsCreatedHiddenWithItsShapeAndNothingOpened) {
     EXPECT_TRUE(window->mask().contains(QPoint(212, 250)));
     EXPECT_EQ(window->Panel1->palette().color(QPalette::Window), QColor(100, 100, 100));
     EXPECT_EQ(window->Label_1->text(), QByteArray());
-    EXPECT_EQ(window->link.state.cursorColumn, 20u);
+    EXPECT_EQ(window->link.CursorColumn(), 20u);
     EXPECT_EQ(device.openCount, 0);
     EXPECT_FALSE(QFile::exists(ConfigFile()));
     EXPECT_TRUE(window->Timer0.isActive());
@@ -145,12 +145,12 @@ TEST_P(Keys, QueueTheirCommandAndShowPressedThenReleased) {
     QWidget* key = window->keyImages[k];
     // Any button presses a key, also in its transparent corner.
     QTest::mousePress(key, k % 2 ? Qt::RightButton : Qt::LeftButton, {}, QPoint(1, 1));
-    EXPECT_EQ(window->link.state.commandPending, 1);
-    EXPECT_EQ(window->link.state.pendingCommand, GetParam().command);
+    EXPECT_TRUE(window->link.CommandPending());
+    EXPECT_EQ(window->link.PendingCommand(), GetParam().command);
     EXPECT_TRUE(KeyShows(k, 2 * k));
     QTest::mouseRelease(key, k % 2 ? Qt::RightButton : Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_TRUE(KeyShows(k, 2 * k + 1));
-    EXPECT_EQ(window->link.state.pendingCommand, GetParam().command);
+    EXPECT_EQ(window->link.PendingCommand(), GetParam().command);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Keys,
@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, TheKeyClickSoundsOnlyForKeySoundOne) {
         window->savedSettings.keySound = keySound;
         window->KeyMouseDown(5);
         EXPECT_EQ(beeps, keySound == 1 ? 1 : 0) << keySound;
-        EXPECT_EQ(window->link.state.commandPending, 1);
+        EXPECT_TRUE(window->link.CommandPending());
     }
 }
 
@@ -201,11 +201,11 @@ TEST_F(MainWindowTest, LanguageButtonsQueueAndSwitchTheTexts) {
     window->show();
     window->SpeedButton3->click();
     window->SpeedButton4->click();
-    EXPECT_EQ(window->link.state.pendingCommand, "LANGUAGE1&MENU00&LCD&BEEP");
-    EXPECT_EQ(window->link.state.chineseUi, 1);
+    EXPECT_EQ(window->link.PendingCommand(), "LANGUAGE1&MENU00&LCD&BEEP");
+    EXPECT_TRUE(window->link.ChineseUi());
     window->SpeedButton3->click();
-    EXPECT_EQ(window->link.state.pendingCommand, "LANGUAGE0&MENU00&LCD&BEEP");
-    EXPECT_EQ(window->link.state.chineseUi, 0);
+    EXPECT_EQ(window->link.PendingCommand(), "LANGUAGE0&MENU00&LCD&BEEP");
+    EXPECT_FALSE(window->link.ChineseUi());
 }
 
 TEST_F(MainWindowTest, Set9600QueuesStoresAndReopensWithTheActiveSettings) {
@@ -213,7 +213,7 @@ TEST_F(MainWindowTest, Set9600QueuesStoresAndReopensWithTheActiveSettings) {
     window->show();
     const int opens = device.openCount;
     window->SpeedButton5->click();
-    EXPECT_EQ(window->link.state.pendingCommand, "BAUDRATE2&MENU62&LCD");
+    EXPECT_EQ(window->link.PendingCommand(), "BAUDRATE2&MENU62&LCD");
     EXPECT_EQ(window->savedSettings, (SettingsRecord{1, 9600, 0, 8, 1, 1}));
     EXPECT_EQ(device.openCount, opens + 1);
     EXPECT_EQ(device.applied.portNo, 3);  // the link stays on COM3 this run

@@ -12,4 +12,11 @@ namespace vantiro {
 // overwritten in place. False on any failure.
 bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes);
 
+// The same, with the names tried for the fresh file given instead of drawn at
+// random. A name that is already taken, by a file, a directory or a link, is
+// never opened: the next one is tried, and when all are taken nothing is
+// written.
+bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes,
+                         std::span<const std::string> temporaryNames);
+
 }  // namespace vantiro

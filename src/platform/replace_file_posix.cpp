@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <random>
 
 #include "platform/replace_file.h"
 
@@ -28,20 +27,18 @@ std::string DirectoryOfFile(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// A new, empty file beside path under a name nobody else holds. O_EXCL and
-// O_NOFOLLOW: a name planted in the directory, a symlink above all, is never
-// opened. -1 when the directory takes no new file.
-int CreateTemporaryBeside(const std::string& path, std::string& tempPath) {
-    std::random_device entropy;
-    std::mt19937 generator(entropy() ^ static_cast<unsigned>(getpid()));
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(generator()));
-        tempPath = path + suffix;
+// A new, empty file under the first of the names that nobody holds. O_EXCL
+// and O_NOFOLLOW: a name planted in the directory, a symlink above all, is
+// never opened. -1 when the directory takes no new file; -1 with EEXIST when
+// every name is taken.
+int CreateTemporary(std::span<const std::string> names, std::string& tempPath) {
+    for (const std::string& name : names) {
+        tempPath = name;
         const int fd =
             open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
+    errno = EEXIST;
     return -1;
 }
 
@@ -68,10 +65,11 @@ bool WriteInPlace(const std::string& path, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes) {
+bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes,
+                         std::span<const std::string> temporaryNames) {
     std::string tempPath;
-    const int fd = CreateTemporaryBeside(path, tempPath);
-    if (fd < 0) return WriteInPlace(path, bytes);
+    const int fd = CreateTemporary(temporaryNames, tempPath);
+    if (fd < 0) return errno != EEXIST && WriteInPlace(path, bytes);
 
     bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;

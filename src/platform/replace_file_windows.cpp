@@ -22,10 +22,10 @@ bool WriteInPlace(const std::string& path, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes) {
-    for (unsigned attempt = 0; attempt < 16; ++attempt) {
-        const std::string tempPath = path + "." + std::to_string(GetCurrentProcessId()) + "." +
-                                     std::to_string(GetTickCount() + attempt) + ".tmp";
+bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes,
+                         std::span<const std::string> temporaryNames) {
+    for (const std::string& tempPath : temporaryNames) {
+        // CREATE_NEW never opens what is there already, a link included.
         const HANDLE file = CreateFileA(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {

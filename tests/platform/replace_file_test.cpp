@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#endif
+
+#include "platform/replace_file.h"
+#include "scratch_dir.h"
+
+using namespace vantiro;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Names = std::set<std::string>;
+
+Bytes ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+const Bytes kOld = {'o', 'l', 'd', ' ', 'b', 'y', 't', 'e', 's'};
+const Bytes kNew = {0x01, 0x00, 0x00, 0x00, 0x80, 0x25, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                    0x08, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+// ---------------------------------------------------------------------------
+// Replacing succeeds: the file holds exactly the new bytes and nothing else is
+// left in the directory, whatever was there before.
+
+struct ReplaceCase {
+    const char* name;
+    std::optional<Bytes> old;
+    Bytes bytes;
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Replacing : public ::testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(Replacing, LeavesExactlyTheNewBytes) {
+    const ReplaceCase& c = GetParam();
+    ScratchDir dir;
+    const fs::path file = dir.path() / "Vantiro.cfg";
+    if (c.old) WriteBytes(file, *c.old);
+
+    ASSERT_TRUE(ReplaceFileContents(file.string(), c.bytes));
+    EXPECT_EQ(ReadBytes(file), c.bytes);
+    EXPECT_EQ(dir.Names(), Names{"Vantiro.cfg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, Replacing,
+                         ::testing::Values(ReplaceCase{"NoOldFile", std::nullopt, kNew},
+                                           ReplaceCase{"ShorterOldFile", kOld, kNew},
+                                           ReplaceCase{"LongerOldFile", Bytes(100, 0xEE), kNew},
+                                           ReplaceCase{"SameLengthOldFile",
+                                                       Bytes(kNew.size(), 0xEE), kNew},
+                                           ReplaceCase{"EmptyNewContent", kOld, Bytes{}}),
+                         [](const auto& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Replacing fails: false, the old file as it was, no temporary file left.
+
+struct FailCase {
+    const char* name;
+    // Prepares dir and returns the path to replace.
+    std::function<fs::path(const fs::path& dir)> prepare;
+    Names names;
+};
+
+void PrintTo(const FailCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FailingToReplace : public ::testing::TestWithParam<FailCase> {};
+
+TEST_P(FailingToReplace, ReportsItAndLeavesTheDirectoryAsItWas) {
+    ScratchDir dir;
+    const fs::path file = GetParam().prepare(dir.path());
+
+    EXPECT_FALSE(ReplaceFileContents(file.string(), kNew));
+    EXPECT_EQ(dir.Names(), GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, FailingToReplace,
+    ::testing::Values(FailCase{"DirectoryMissing",
+                               [](const fs::path& d) { return d / "missing" / "Vantiro.cfg"; },
+                               {}},
+                      FailCase{"ParentIsAFile",
+                               [](const fs::path& d) {
+                                   WriteBytes(d / "plain", kOld);
+                                   return d / "plain" / "Vantiro.cfg";
+                               },
+                               {"plain"}},
+                      // The new file is written, but cannot take the name.
+                      FailCase{"NameTakenByADirectory",
+                               [](const fs::path& d) {
+                                   fs::create_directories(d / "Vantiro.cfg" / "inside");
+                                   return d / "Vantiro.cfg";
+                               },
+                               {"Vantiro.cfg"}}),
+    [](const auto& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Something already lies under a name meant for the new file. It is left
+// alone, and whatever a link there points to is never written.
+
+struct PlantCase {
+    const char* name;
+    // Puts something under `planted`; may use `victim` as a link's target.
+    std::function<void(const fs::path& planted, const fs::path& victim)> plant;
+};
+
+void PrintTo(const PlantCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlantedTemporaryName : public ::testing::TestWithParam<PlantCase> {
+protected:
+    // The planted entry and the victim as they are now.
+    std::vector<std::optional<Bytes>> Snapshot() const {
+        std::vector<std::optional<Bytes>> state;
+        for (const fs::path& p : {planted, victim}) {
+            const auto status = fs::symlink_status(p);
+            if (fs::is_symlink(status))
+                state.push_back(Bytes{'-', '>'});
+            else if (fs::is_regular_file(status))
+                state.push_back(ReadBytes(p));
+            else if (fs::is_directory(status))
+                state.push_back(Bytes{'/'});
+            else
+                state.push_back(std::nullopt);
+        }
+        return state;
+    }
+    void Plant() {
+        try {
+            GetParam().plant(planted, victim);
+        } catch (const fs::filesystem_error& error) {
+            GTEST_SKIP() << "cannot plant it here: " << error.what();
+        }
+    }
+
+    ScratchDir dir;
+    const fs::path file = dir.path() / "Vantiro.cfg";
+    const fs::path planted = dir.path() / "Vantiro.cfg.planted.tmp";
+    const fs::path victim = dir.path() / "victim";
+};
+
+TEST_P(PlantedTemporaryName, IsSkippedForTheNextName) {
+    WriteBytes(file, kOld);
+    Plant();
+    if (IsSkipped()) return;
+    const auto before = Snapshot();
+
+    const std::vector<std::string> names = {planted.string(),
+                                            (dir.path() / "Vantiro.cfg.free.tmp").string()};
+    ASSERT_TRUE(ReplaceFileContents(file.string(), kNew, names));
+    EXPECT_EQ(ReadBytes(file), kNew);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(dir.Names().count("Vantiro.cfg.free.tmp"), 0u);
+}
+
+TEST_P(PlantedTemporaryName, WhenEveryNameIsTakenNothingIsWritten) {
+    WriteBytes(file, kOld);
+    Plant();
+    if (IsSkipped()) return;
+    const auto before = Snapshot();
+
+    const std::vector<std::string> names = {planted.string(), planted.string()};
+    EXPECT_FALSE(ReplaceFileContents(file.string(), kNew, names));
+    EXPECT_EQ(ReadBytes(file), kOld);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, PlantedTemporaryName,
+    ::testing::Values(PlantCase{"LinkToAnotherFile",
+                                [](const fs::path& planted, const fs::path& victim) {
+                                    WriteBytes(victim, kOld);
+                                    fs::create_symlink(victim, planted);
+                                }},
+                      PlantCase{"DanglingLink",
+                                [](const fs::path& planted, const fs::path& victim) {
+                                    fs::create_symlink(victim, planted);
+                                }},
+                      PlantCase{"File", [](const fs::path& planted,
+                                           const fs::path&) { WriteBytes(planted, kOld); }},
+                      PlantCase{"Directory",
+                                [](const fs::path& planted, const fs::path&) {
+                                    fs::create_directory(planted);
+                                }}),
+    [](const auto& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// The directory takes no new file, but the file itself can be written: it is
+// overwritten in place rather than not at all.
+
+// A name so long that no name made from it fits: NAME_MAX is 255 on Linux
+// file systems, and the temporary name adds 13.
+TEST(ReplacingInPlace, WhenNoLongerNameFitsInTheDirectory) {
+#ifdef _WIN32
+    GTEST_SKIP() << "such a path is beyond MAX_PATH for the program's ANSI calls";
+#endif
+    ScratchDir dir;
+    const fs::path file = dir.path() / std::string(250, 'v');
+    WriteBytes(file, Bytes(100, 0xEE));
+
+    ASSERT_TRUE(ReplaceFileContents(file.string(), kNew));
+    EXPECT_EQ(ReadBytes(file), kNew);
+    EXPECT_EQ(dir.Names(), Names{file.filename().string()});
+}
+
+#ifndef _WIN32
+// ---------------------------------------------------------------------------
+// Places that only another user or a limit can make: each replacement runs in
+// a child process that gives up root (permission bits do not stop root) or
+// takes a file-size limit that stands in for a full disk.
+
+void AsUnprivilegedUser() {
+    if (geteuid() != 0) return;
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(2);
+}
+
+void WithDiskFullAfterFiveBytes() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{5, 5};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
+}
+
+struct ChildCase {
+    const char* name;
+    fs::perms fileMode;
+    bool readOnlyDirectory;
+    std::function<void()> inChild;
+    bool replaced;
+};
+
+void PrintTo(const ChildCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReplacingInAChild : public ::testing::TestWithParam<ChildCase> {};
+
+TEST_P(ReplacingInAChild, GivesTheNewBytesOrKeepsTheOld) {
+    const ChildCase& c = GetParam();
+    ScratchDir dir;
+    // Searchable by everyone: some cases run as an unprivileged user.
+    fs::permissions(dir.path(), fs::perms(0755));
+    const fs::path file = dir.path() / "Vantiro.cfg";
+    WriteBytes(file, kOld);
+    fs::permissions(file, c.fileMode);
+    if (c.readOnlyDirectory) fs::permissions(dir.path(), fs::perms(0555));
+
+    EXPECT_EXIT(
+        {
+            c.inChild();
+            std::_Exit(ReplaceFileContents(file.string(), kNew) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(c.replaced ? 0 : 1), "");
+
+    EXPECT_EQ(ReadBytes(file), c.replaced ? kNew : kOld);
+    EXPECT_EQ(dir.Names(), Names{"Vantiro.cfg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ReplacingInAChild,
+    ::testing::Values(
+        ChildCase{"ReadOnlyDirectoryWritableFile", fs::perms(0666), true, AsUnprivilegedUser, true},
+        ChildCase{"ReadOnlyDirectoryReadOnlyFile", fs::perms(0444), true, AsUnprivilegedUser,
+                  false},
+        ChildCase{"DiskFull", fs::perms(0644), false, WithDiskFullAfterFiveBytes, false}),
+    [](const auto& info) { return info.param.name; });
+#endif
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <ostream>
 #include <vector>
 
 // Loading the compiled-in artwork and looking at its pure-red pixels, the
@@ -24,6 +25,11 @@ inline QStringList ButtonPictureNames() {
 
 inline QStringList AllArtNames() {
     return QStringList{QStringLiteral("background.png")} + KeyImageNames() + ButtonPictureNames();
+}
+
+// Parameters that are picture names print as the name.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << text.toStdString();
 }
 
 inline QString ResourcePath(const QString& name) {

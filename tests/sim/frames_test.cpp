@@ -2,6 +2,7 @@
 
 #include "sim/display_row.h"
 #include "sim/frames.h"
+#include "sim/traffic_log.h"
 
 namespace {
 
@@ -24,6 +25,10 @@ struct CursorCase {
     std::string digits;
 };
 
+void PrintTo(const CursorCase& c, std::ostream* os) {
+    *os << "column " << c.column << " -> \"" << c.digits << '"';
+}
+
 class CursorFrameBytes : public ::testing::TestWithParam<CursorCase> {};
 
 TEST_P(CursorFrameBytes, CarryTheColumnAsTwoDigits) {
@@ -33,7 +38,10 @@ TEST_P(CursorFrameBytes, CarryTheColumnAsTwoDigits) {
 
 INSTANTIATE_TEST_SUITE_P(Columns, CursorFrameBytes,
                          ::testing::Values(CursorCase{0, "00"}, CursorCase{7, "07"},
-                                           CursorCase{19, "19"}, CursorCase{20, "20"}));
+                                           CursorCase{19, "19"}, CursorCase{20, "20"}),
+                         [](const auto& info) {
+                             return "Column" + std::to_string(info.param.column);
+                         });
 
 TEST(DisplayFrame, PutsEveryMarkerAndRowAtItsOffset) {
     const std::string frame = DisplayFrame("ROW ONE", "ROW TWO");
@@ -59,6 +67,10 @@ struct FitCase {
     std::string text;
     std::string row;
 };
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name << ": \"" << sim::Printable(c.text) << "\" -> \"" << sim::Printable(c.row) << '"';
+}
 
 class FitRowCases : public ::testing::TestWithParam<FitCase> {};
 

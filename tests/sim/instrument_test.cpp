@@ -5,6 +5,7 @@
 #include "sim/display_row.h"
 #include "sim/frames.h"
 #include "sim/instrument.h"
+#include "sim/traffic_log.h"
 
 namespace {
 
@@ -35,6 +36,12 @@ struct MessageCase {
     uint32_t lineBaud;
     Answer answer;
 };
+
+void PrintTo(const MessageCase& c, std::ostream* os) {
+    static const char* const kAnswers[] = {"no answer", "UP", "display"};
+    *os << c.name << ": \"" << c.text << "\" at " << c.lineBaud << " -> "
+        << kAnswers[static_cast<int>(c.answer)];
+}
 
 class Messages : public ::testing::TestWithParam<MessageCase> {};
 
@@ -96,6 +103,11 @@ struct LanguageCase {
     std::string row1Start;
 };
 
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+    *os << c.name << ": from " << (c.start == Language::Chinese ? "zh" : "en") << ", \"" << c.text
+        << "\" -> row 1 starts \"" << sim::Printable(c.row1Start) << '"';
+}
+
 class LanguageCommands : public ::testing::TestWithParam<LanguageCase> {};
 
 TEST_P(LanguageCommands, SwitchTheRowsBeforeTheyAreSent) {
@@ -122,6 +134,10 @@ struct BaudCase {
     std::string text;
     uint32_t after;
 };
+
+void PrintTo(const BaudCase& c, std::ostream* os) {
+    *os << c.name << ": at " << c.start << ", \"" << c.text << "\" -> " << c.after;
+}
 
 class BaudCommands : public ::testing::TestWithParam<BaudCase> {};
 

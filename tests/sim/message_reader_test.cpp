@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sim/message_reader.h"
+#include "sim/traffic_log.h"
 
 namespace {
 
@@ -21,6 +22,11 @@ struct FramingCase {
     std::string bytes;
     std::vector<std::string> texts;
 };
+
+void PrintTo(const FramingCase& c, std::ostream* os) {
+    *os << c.name << ": \"" << sim::Printable(c.bytes) << "\" ->";
+    for (const std::string& text : c.texts) *os << " \"" << text << '"';
+}
 
 class Framing : public ::testing::TestWithParam<FramingCase> {};
 

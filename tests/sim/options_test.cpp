@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "sim/options.h"
 
@@ -25,11 +26,20 @@ TEST(Options, DefaultsAreAQuietInstrumentAt9600) {
     EXPECT_FALSE(o.silence.afterReplies || o.silence.at || o.silence.seconds);
 }
 
+void PrintArgs(const std::vector<std::string>& args, std::ostream* os) {
+    for (const std::string& arg : args) *os << ' ' << arg;
+}
+
 struct ValidCase {
     const char* name;
     std::vector<std::string> args;
     std::function<bool(const Options&)> holds;
 };
+
+void PrintTo(const ValidCase& c, std::ostream* os) {
+    *os << c.name << ":";
+    PrintArgs(c.args, os);
+}
 
 class ValidOptions : public ::testing::TestWithParam<ValidCase> {};
 
@@ -78,6 +88,12 @@ struct InvalidCase {
     std::vector<std::string> args;
     const char* reason;  // part of the error message
 };
+
+void PrintTo(const InvalidCase& c, std::ostream* os) {
+    *os << c.name << ":";
+    PrintArgs(c.args, os);
+    *os << " -> \"" << c.reason << '"';
+}
 
 class InvalidOptions : public ::testing::TestWithParam<InvalidCase> {};
 

@@ -72,7 +72,8 @@ TEST_P(LineRates, StartAtTheInstrumentsRateAndFollowThePc) {
     EXPECT_EQ(line->LineRate(), 14400u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, LineRates, ::testing::Values(300u, 9600u, 14400u, 19200u));
+INSTANTIATE_TEST_SUITE_P(Rates, LineRates, ::testing::Values(300u, 9600u, 14400u, 19200u),
+                         [](const auto& info) { return "Baud" + std::to_string(info.param); });
 
 TEST(PtyLine, IsRawBothWays) {
     const auto line = OpenLine(9600);

@@ -15,6 +15,11 @@ struct SilenceCase {
     bool silent;
 };
 
+void PrintTo(const SilenceCase& c, std::ostream* os) {
+    *os << c.name << ": after " << c.replies << " replies at " << c.seconds << " s -> "
+        << (c.silent ? "silent" : "answers");
+}
+
 class SilenceRules : public ::testing::TestWithParam<SilenceCase> {};
 
 TEST_P(SilenceRules, DecideWhetherTheInstrumentAnswers) {

@@ -150,6 +150,11 @@ struct ProbeCase {
     bool answered;
 };
 
+void PrintTo(const ProbeCase& c, std::ostream* os) {
+    *os << c.name << ": simulator at " << c.simBaud << ", "
+        << (c.answered ? "answered" : "unanswered");
+}
+
 class ProbeAtRate : public ::testing::TestWithParam<ProbeCase> {};
 
 TEST_P(ProbeAtRate, IsAnsweredOnlyAtTheSimulatorsRate) {

@@ -10,6 +10,10 @@ struct EscapeCase {
     std::string text;
 };
 
+void PrintTo(const EscapeCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.bytes.size() << " bytes -> \"" << c.text << '"';
+}
+
 class Printable : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(Printable, ShowsEveryByteUnambiguously) {

@@ -55,6 +55,11 @@ struct KeyCase {
     int cursor;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name << ": keys \"" << c.keys << "\" -> \"" << c.row1 << "\" / \"" << c.row2
+        << "\", cursor " << c.cursor;
+}
+
 class KeySequences : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeySequences, LeaveTheDisplayAndCursorAsExpected) {
@@ -156,6 +161,10 @@ struct LoopCase {
     std::string row2;
 };
 
+void PrintTo(const LoopCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.kpa << " kPa -> \"" << c.row2 << '"';
+}
+
 class LoopLimits : public ::testing::TestWithParam<LoopCase> {};
 
 // Beyond its range a transmitter drives its loop only a little past 4 and
@@ -178,6 +187,10 @@ struct PageCase {
     std::string row1;
 };
 
+void PrintTo(const PageCase& c, std::ostream* os) {
+    *os << "page " << c.number << (c.known ? "" : " (unknown)") << " -> \"" << c.row1 << '"';
+}
+
 class Pages : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(Pages, AreShownByNumberAndDropAnEdit) {
@@ -194,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Numbers, Pages,
                          ::testing::Values(PageCase{"00", true, "PV      50.000 kPa"},
                                            PageCase{"62", true, "62 BAUD RATE"},
                                            PageCase{"21", true, "21 RANGE LO"},
-                                           PageCase{"99", false, Editing("12 DAMPING")}));
+                                           PageCase{"99", false, Editing("12 DAMPING")}),
+                         [](const auto& info) { return std::string("Page") + info.param.number; });
 
 TEST(TransmitterMenu, ChineseRowsAreGbkInTheSameColumns) {
     TransmitterSettings settings;

@@ -22,9 +22,16 @@ using DeviceHandle = decltype(std::declval<const QSerialPort&>().handle());
 // names of one device share one lock; the path itself if it names nothing.
 std::string DeviceBehind(const std::string& path);
 
+// True for a pseudo-terminal: it has no line, so the format it keeps is
+// never wrong on the wire.
+bool IsPseudoTerminal(DeviceHandle device);
+
 // Applies the data bits and parity to the open device: 0, or the system's
-// error number when the device refuses them.
-int ApplyCharacterFormat(DeviceHandle device, int byteSize, TParity parity);
+// error number when the device refuses them. A driver that silently keeps
+// another format refuses too, unless mayKeepOtherFormat says the device is
+// allowed to (a pseudo-terminal, by default).
+int ApplyCharacterFormat(DeviceHandle device, int byteSize, TParity parity,
+                         bool (*mayKeepOtherFormat)(DeviceHandle) = IsPseudoTerminal);
 
 // Forgets what arrived before the port was set up.
 void DiscardInput(DeviceHandle device);

@@ -15,14 +15,6 @@
 namespace vantiro {
 namespace {
 
-// Slaves of the Unix 98 pseudo-terminals: majors 136 to 143.
-bool IsPseudoTerminal(int fd) {
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
-    const unsigned int devMajor = major(info.st_rdev);
-    return devMajor >= 136 && devMajor <= 143;
-}
-
 tcflag_t SizeFlag(int byteSize) {
     switch (byteSize) {
         case 5: return CS5;
@@ -46,6 +38,14 @@ tcflag_t ParityFlags(TParity parity) {
 
 namespace serial_native {
 
+// Slaves of the Unix 98 pseudo-terminals: majors 136 to 143.
+bool IsPseudoTerminal(int fd) {
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+    const unsigned int devMajor = major(info.st_rdev);
+    return devMajor >= 136 && devMajor <= 143;
+}
+
 std::string DeviceBehind(const std::string& path) {
     char* resolved = realpath(path.c_str(), nullptr);
     if (resolved == nullptr) return path;
@@ -54,7 +54,7 @@ std::string DeviceBehind(const std::string& path) {
     return device;
 }
 
-int ApplyCharacterFormat(int fd, int byteSize, TParity parity) {
+int ApplyCharacterFormat(int fd, int byteSize, TParity parity, bool (*mayKeepOtherFormat)(int)) {
     // Set with the ioctl, not tcsetattr: glibc's tcsetattr calls a change
     // refused when a pseudo-terminal keeps its 8 bits and nothing else in the
     // request differs from what the line has, which is every step of a line
@@ -68,7 +68,7 @@ int ApplyCharacterFormat(int fd, int byteSize, TParity parity) {
     if (ioctl(fd, TCGETS2, &line) == -1) return errno;
     // A driver answers a format it cannot run by silently keeping another;
     // only a pseudo-terminal, which has no line to get wrong, may do that.
-    if ((line.c_cflag & (CSIZE | PARENB)) != (wanted & (CSIZE | PARENB)) && !IsPseudoTerminal(fd))
+    if ((line.c_cflag & (CSIZE | PARENB)) != (wanted & (CSIZE | PARENB)) && !mayKeepOtherFormat(fd))
         return EINVAL;
     return 0;
 }

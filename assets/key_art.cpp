@@ -35,10 +35,15 @@ QColor CapColour(int key) {
     return QColor(201, 201, 201);
 }
 
+// Qt 6 keeps colour components as float; the mixing is done in double.
+QColor FromRgbF(double r, double g, double b) {
+    return QColor::fromRgbF(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
+}
+
 QColor Mix(const QColor& a, const QColor& b, double t) {
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t,
-                            a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t);
+    return FromRgbF(a.redF() + (b.redF() - a.redF()) * t,
+                    a.greenF() + (b.greenF() - a.greenF()) * t,
+                    a.blueF() + (b.blueF() - a.blueF()) * t);
 }
 
 // Depth of point (x, y) inside the cap's rounded outline (negative outside),
@@ -93,7 +98,7 @@ QImage DrawCap(const QColor& cap, bool pressed) {
                 }
             }
             constexpr double n = kSamples * kSamples;
-            image.setPixel(x, y, QColor::fromRgbF(r / n, g / n, b / n).rgb());
+            image.setPixel(x, y, FromRgbF(r / n, g / n, b / n).rgb());
         }
     }
     return image;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -334,7 +335,8 @@ Screen TransmitterMenu::RenderMeasurement(double pressureKpa) const {
     std::string row2;
     if (barGraph_) {
         constexpr int cells = 18;
-        const int filled = std::clamp(static_cast<int>(percent / 100.0 * cells + 0.5), 0, cells);
+        const int filled =
+            std::clamp(static_cast<int>(std::lround(percent / 100.0 * cells)), 0, cells);
         row2 = "[" + std::string(filled, '#') + std::string(cells - filled, ' ') + "]";
     } else {
         row2 = std::string(texts::kOutput.In(lang)) + PadLeft(Fixed(current, 3), 6) + "mA" +

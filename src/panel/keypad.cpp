@@ -1,38 +1,45 @@
 // The sixteen keys: pressed and released pictures, the click, and the key's
 // command put into the link's one-place slot.
 #include "link/framing.h"
+#include "panel/keypad_layout.h"
 #include "panel/main_window.h"
+#include "panel/picture_box.h"
+#include "panel/window_shape.h"
 
 namespace vantiro {
-// Control k's place and code, as the keys lie on the instrument:
-//   7 8 9 MENU / 4 5 6 up / 1 2 3 down / 0 . left ENT
-const std::array<KeySpec, 16> kKeys = {{
-    {60, 400, '0'},
-    {60, 344, '1'},
-    {140, 344, '2'},
-    {220, 344, '3'},
-    {60, 288, '4'},
-    {140, 288, '5'},
-    {220, 288, '6'},
-    {60, 232, '7'},
-    {140, 232, '8'},
-    {220, 232, '9'},
-    {140, 400, ':'},  // decimal point
-    {300, 344, '?'},  // down / minus
-    {300, 400, '='},  // ENT
-    {220, 400, ';'},  // left arrow
-    {300, 232, '<'},  // MENU
-    {300, 288, '>'},  // up / plus
-}};
 
-void MainWindow::KeyMouseDown(int k) {
-    DrawKey(k, 2 * k);
-    if (savedSettings.keySound == 1) MessageBeep();
-    link.QueueCommand(KeyCommand(kKeys[k].code));
+void MainWindow::BuildKeys() {
+    for (int i = 0; i < static_cast<int>(keyPictures.size()); ++i)
+        keyPictures[i] =
+            QImage(QStringLiteral(":/assets/key_%1.png").arg(i, 2, 10, QLatin1Char('0')))
+                .convertToFormat(QImage::Format_RGB32);
+    for (int k = 0; k < static_cast<int>(kPanelKeys.size()); ++k) {
+        const PanelKey& place = kPanelKeys[k];
+        auto* key = new PictureBox(this);
+        key->setObjectName(KeyObjectName(place));
+        key->setGeometry(QRect(QPoint(place.left, place.top), kKeySize));
+        key->setCursor(Qt::PointingHandCursor);
+        // Any button, anywhere on the key, its see-through corners included.
+        key->onPressed = [this, k](QPoint) { onKeyPressed(k); };
+        key->onReleased = [this, k] { onKeyReleased(k); };
+        keys[k] = key;
+    }
 }
 
-void MainWindow::KeyMouseUp(int k) {
-    DrawKey(k, 2 * k + 1);
+void MainWindow::onKeyPressed(int k) {
+    DrawKey(k, true);
+    // Read at every press, so a change in the setup dialog counts at once.
+    if (savedSettings.keySound == 1) keyClick();
+    link.QueueCommand(KeyCommand(kPanelKeys[k].code));
+}
+
+void MainWindow::onKeyReleased(int k) {
+    DrawKey(k, false);
+}
+
+void MainWindow::DrawKey(int k, bool pressed) {
+    // The key's rounded corners show the face behind it.
+    keys[k]->setPixmap(WithTransparentColour(keyPictures[2 * k + (pressed ? 0 : 1)]));
 }
 
 }  // namespace vantiro

@@ -1,10 +1,15 @@
 #include "panel/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include "panel/error_box.h"
 #include "panel/error_texts.h"
+#include "panel/lcd_row.h"
+#include "panel/panel_colours.h"
+#include "panel/picture_box.h"
 #include "panel/ui_fonts.h"
 #include "panel/window_shape.h"
 #include "platform/executable_dir.h"
@@ -12,122 +17,120 @@
 #include "settings/config_file.h"
 
 namespace vantiro {
-MainWindow::MainWindow(CommDevice& device, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), link(device, rowsDisplay) {
+namespace {
+
+// Where the controls lie on the background picture, in window coordinates.
+constexpr QPoint kVersionLabelAt(298, 83);
+constexpr QRect kDisplayPanel(68, 124, 290, 63);
+// Row 2 and the cursor row share one box, so that the n-th cell of the
+// cursor row lies on the n-th character of row 2.
+constexpr QRect kRow1(4, 6, 286, 27);
+constexpr QRect kRow2(4, 35, 286, 27);
+
+constexpr int kReplyScanMs = 40;
+constexpr int kSupervisorMs = 100;
+
+LcdRow* MakeRow(QWidget* display, const char* name, const QRect& box) {
+    auto* row = new LcdRow(display);
+    row->setObjectName(QLatin1String(name));
+    row->setGeometry(box);
+    return row;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(CommDevice& device, std::function<void()> click, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      link(device, rowsDisplay),
+      keyClick(std::move(click)) {
     setWindowTitle(QStringLiteral("Main"));
     setFont(ClassicUiFont());
-    BuildControls();
-    FormCreate();
+    // Created bottom to top: each control lies over those made before it.
+    BuildBackground();
+    BuildKeys();
+    BuildTitleButtons();
+    BuildVersionLabel();
+    BuildDisplay();
+    link.SetLanguage(IsChineseSystem());
+    StartTimers();
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::BuildControls() {
-    const QImage background(QStringLiteral(":/assets/background.png"));
-    Image = new PictureBox(this);
-    Image->setPixmap(QPixmap::fromImage(background));
-    Image->setGeometry(0, 0, background.width(), background.height());
-    Image->onMouseDown = [this](int x, int y) { ImageMouseDown(x, y); };
-    Image->onMouseMove = [this](int x, int y) { ImageMouseMove(x, y); };
-    Image->onMouseUp = [this] { ImageMouseUp(); };
-
-    for (int i = 0; i < 32; ++i)
-        ImageList[i] = QImage(QStringLiteral(":/assets/key_%1.png").arg(i, 2, 10, QLatin1Char('0')))
-                           .convertToFormat(QImage::Format_RGB32);
-    for (int k = 0; k < 16; ++k) {
-        auto* key = new PictureBox(this);
-        key->setGeometry(kKeys[k].left, kKeys[k].top, 65, 45);
-        key->setCursor(Qt::PointingHandCursor);
-        key->onMouseDown = [this, k](int, int) { KeyMouseDown(k); };
-        key->onMouseUp = [this, k] { KeyMouseUp(k); };
-        keyImages[k] = key;
-    }
-
-    struct ButtonSpec {
-        QToolButton** button;
-        int left;
-        const char* tip;
-        const char* picture;
-        void (MainWindow::*click)();
-    };
-    const ButtonSpec buttons[] = {
-        {&SpeedButton1, 388, "Close", "button_close", &MainWindow::SpeedButton1Click},
-        {&SpeedButton2, 374, "Config", "button_config", &MainWindow::SpeedButton2Click},
-        {&SpeedButton3, 307, "English", "button_english", &MainWindow::SpeedButton3Click},
-        {&SpeedButton4, 321, "Chinese", "button_chinese", &MainWindow::SpeedButton4Click},
-        {&SpeedButton5, 335, "Set 9600Bps", "button_9600", &MainWindow::SpeedButton5Click},
-    };
-    for (const ButtonSpec& entry : buttons) {
-        auto* button = new QToolButton(this);
-        const QImage picture(QStringLiteral(":/assets/%1.png").arg(QLatin1String(entry.picture)));
-        button->setIcon(QIcon(WithTransparentColour(picture)));
-        button->setIconSize(QSize(10, 10));
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setToolTip(QLatin1String(entry.tip));
-        button->setGeometry(entry.left, 11, 14, 16);
-        connect(button, &QToolButton::clicked, this, entry.click);
-        *entry.button = button;
-    }
-
-    Label1 = new QLabel(QStringLiteral("Version: " VANTIRO_VERSION), this);
-    Label1->setFont(ClassicUiFont());
-    Label1->setStyleSheet(QStringLiteral("color: rgb(128, 128, 128); background: transparent;"));
-    Label1->move(298, 83);
-    Label1->adjustSize();
-
-    Panel1 = new QWidget(this);
-    Panel1->setGeometry(68, 124, 290, 63);
-    Panel1->setAutoFillBackground(true);
-    Label_1 = new LcdRow(Panel1);
-    Label_1->setGeometry(4, 6, 286, 27);
-    Label_2 = new LcdRow(Panel1);
-    Label_2->setGeometry(4, 35, 286, 27);
-    Label_3 = new LcdRow(Panel1);  // the cursor row, drawn over row 2
-    Label_3->setGeometry(4, 35, 286, 27);
-    rowsDisplay.rows = {Label_1, Label_2, Label_3};
-
-    Timer0.setTimerType(Qt::PreciseTimer);
-    Timer0.setInterval(40);
-    connect(&Timer0, &QTimer::timeout, this, [this] { link.Timer0Timer(); });
-    Timer1.setTimerType(Qt::PreciseTimer);
-    Timer1.setInterval(100);
-    connect(&Timer1, &QTimer::timeout, this, [this] { link.Timer1Timer(); });
+void MainWindow::SystemBeep() {
+    QApplication::beep();
 }
 
-void MainWindow::FormCreate() {
-    const QPixmap& background = Image->pixmap();
-    resize(background.size());
-    setMask(OutlineFromPicture(background.toImage()));
-    QPalette palette = Panel1->palette();
-    palette.setColor(QPalette::Window, QColor(100, 100, 100));
-    Panel1->setPalette(palette);
-    Label_1->setText({});
-    Label_2->setText({});
-    Label_3->setText({});
-    link.SetLanguage(IsChineseSystem());
-    Timer0.start();
-    Timer1.start();
+// The picture is the window: its size, its outline cut where it is pure red,
+// and the handle the window is dragged by.
+void MainWindow::BuildBackground() {
+    const QImage picture(QStringLiteral(":/assets/background.png"));
+    auto* background = new PictureBox(this);
+    background->setObjectName(QStringLiteral("background"));
+    background->setPixmap(QPixmap::fromImage(picture));
+    background->setGeometry(QRect(QPoint(0, 0), picture.size()));
+    background->onPressed = [this](QPoint at) { onBackgroundPressed(at); };
+    background->onMoved = [this](QPoint to) { onBackgroundMoved(to); };
+    background->onReleased = [this] { onBackgroundReleased(); };
+    resize(picture.size());
+    setMask(OutlineFromPicture(picture));
+}
+
+void MainWindow::BuildVersionLabel() {
+    auto* versionLabel = new QLabel(QStringLiteral("Version: " VANTIRO_VERSION), this);
+    versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    versionLabel->setFont(ClassicUiFont());
+    QPalette palette = versionLabel->palette();
+    palette.setColor(QPalette::WindowText, kVersionGrey);
+    versionLabel->setPalette(palette);
+    versionLabel->move(kVersionLabelAt);
+    versionLabel->adjustSize();
+}
+
+void MainWindow::BuildDisplay() {
+    auto* display = new QWidget(this);
+    display->setObjectName(QStringLiteral("display"));
+    display->setGeometry(kDisplayPanel);
+    QPalette palette = display->palette();
+    palette.setColor(QPalette::Window, kDisplayGrey);
+    display->setPalette(palette);
+    display->setAutoFillBackground(true);
+    // Empty until the port's error or the mirror writes them.
+    rowsDisplay.rows = {MakeRow(display, "row1", kRow1), MakeRow(display, "row2", kRow2),
+                        MakeRow(display, "cursorRow", kRow2)};
+}
+
+void MainWindow::StartTimers() {
+    const auto start = [this](const char* name, int intervalMs, void (DeviceLink::*tick)()) {
+        auto* timer = new QTimer(this);
+        timer->setObjectName(QLatin1String(name));
+        // The link's pacing is counted in ticks, so they should keep time.
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(intervalMs);
+        connect(timer, &QTimer::timeout, this, [this, tick] { (link.*tick)(); });
+        timer->start();
+    };
+    start("replyScanTimer", kReplyScanMs, &DeviceLink::Timer0Timer);
+    start("supervisorTimer", kSupervisorMs, &DeviceLink::Timer1Timer);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (shown_) return;  // shown once per run; a restore from minimised is no new start
-    shown_ = true;
+    if (started) return;  // a restore from minimised is no new start
+    started = true;
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    FormShow();
+    StartFromConfig();
 }
 
-void MainWindow::FormShow() {
-    keyBitmap = QImage();
+void MainWindow::StartFromConfig() {
     appDir = ExecutableDir();
     LoadConfig();
-    for (int k = 0; k < 16; ++k) DrawKey(k, 2 * k + 1);
+    for (int k = 0; k < static_cast<int>(keys.size()); ++k) DrawKey(k, false);
 }
 
 void MainWindow::LoadConfig() {
-    LineSettings activeSettings{1, 9600, 0, 8, 2};
+    LineSettings activeSettings;  // filled from savedSettings, brought into range
     vantiro::LoadConfig(appDir, savedSettings, activeSettings);
     link.SetActiveSettings(activeSettings);
     link.OpenPort();
@@ -139,34 +142,28 @@ void MainWindow::SaveConfig() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    FormClose();
+    ClosePortAndSave();
     event->accept();
 }
 
-void MainWindow::FormClose() {
+void MainWindow::ClosePortAndSave() {
     if (link.PortOpen()) link.ClosePort();
     SaveConfig();
 }
 
-void MainWindow::ImageMouseDown(int x, int y) {
-    dragging = 505;
-    dragX = x;
-    dragY = y;
+void MainWindow::onBackgroundPressed(QPoint at) {
+    dragging = true;
+    dragStart = at;
 }
 
-void MainWindow::ImageMouseMove(int x, int y) {
-    if (dragging != 505) return;
-    move(this->x() + (x - dragX), this->y() + (y - dragY));
+void MainWindow::onBackgroundMoved(QPoint to) {
+    // Moving the window by the pointer's offset brings the pointer back to
+    // where it took hold, so the window follows it.
+    if (dragging) move(pos() + (to - dragStart));
 }
 
-void MainWindow::ImageMouseUp() {
-    dragging = 0;
-}
-
-void MainWindow::DrawKey(int k, int image) {
-    keyBitmap = ImageList[image];
-    // The key's rounded corners show the face behind it.
-    keyImages[k]->setPixmap(WithTransparentColour(keyBitmap));
+void MainWindow::onBackgroundReleased() {
+    dragging = false;
 }
 
 }  // namespace vantiro

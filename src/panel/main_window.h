@@ -1,99 +1,88 @@
 #pragma once
 
-#include <QApplication>
 #include <QImage>
-#include <QTimer>
-#include <QToolButton>
+#include <QPoint>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <string>
 
 #include "link/device_link.h"
-#include "panel/lcd_row.h"
-#include "panel/picture_box.h"
 #include "panel/rows_display.h"
 #include "settings/settings_record.h"
 
 namespace vantiro {
-class SetupDialog;
+class PictureBox;
 
 // The main window: a borderless picture of the instrument's face with its
-// display mirrored and its keys and title-bar buttons working.
+// display mirrored and its keys and title-bar buttons working. It owns the
+// link and the stored settings; whoever watches it gets read-only views.
+//
+// Its controls go by object names that say what they are ("background",
+// "key 7", "configButton", "versionLabel", "display", "row1", "row2",
+// "cursorRow", "replyScanTimer", "supervisorTimer").
 class MainWindow : public QWidget {
 public:
-    explicit MainWindow(CommDevice& device, QWidget* parent = nullptr);
+    // click sounds the key click; it must return at once. By default the
+    // system's own beep.
+    explicit MainWindow(CommDevice& device, std::function<void()> click = SystemBeep,
+                        QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Members the settings, the link and the buttons share.
-    RowsDisplay rowsDisplay;
-    SettingsRecord savedSettings;
-    std::string appDir;
-    DeviceLink link;
-
+    // The configuration file beside the executable: read when the window is
+    // first shown (which opens the port), written whenever it closes.
     void LoadConfig();
     void SaveConfig();
 
-    // Controls, named as on the panel.
-    PictureBox* Image;
-    std::array<PictureBox*, 16> keyImages;  // Image0 .. Image15
-    QToolButton* SpeedButton1;              // Close
-    QToolButton* SpeedButton2;              // Config
-    QToolButton* SpeedButton3;              // English
-    QToolButton* SpeedButton4;              // Chinese
-    QToolButton* SpeedButton5;              // Set 9600Bps
-    QLabel* Label1;                         // version
-    QWidget* Panel1;
-    LcdRow* Label_1;
-    LcdRow* Label_2;
-    LcdRow* Label_3;
-    QTimer Timer0;
-    QTimer Timer1;
-    std::array<QImage, 32> ImageList;  // 2k pressed, 2k+1 released
-    QImage keyBitmap;
+    const DeviceLink& Link() const { return link; }
+    const SettingsRecord& SavedSettings() const { return savedSettings; }
+    const std::string& AppDir() const { return appDir; }
 
-    // Handlers.
-    void FormCreate();
-    void FormShow();
-    void FormClose();
-    void ImageMouseDown(int x, int y);
-    void ImageMouseMove(int x, int y);
-    void ImageMouseUp();
-    void KeyMouseDown(int k);  // Image0MouseDown .. Image15MouseDown
-    void KeyMouseUp(int k);    // Image0MouseUp .. Image15MouseUp
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
-    void SpeedButton4Click();
-    void SpeedButton5Click();
-
-    // Dragging state.
-    int32_t dragging = 0;  // 505 while a drag is under way
-    int32_t dragX = 0, dragY = 0;
-
-    // The key click: the system's default message sound, which plays on its
-    // own without holding up the press.
-    std::function<void()> MessageBeep = [] { QApplication::beep(); };
-
-    // Set while the setup dialog is open (the Config button's modal wait).
-    SetupDialog* Setup = nullptr;
+    static void SystemBeep();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void BuildControls();
-    void DrawKey(int k, int image);
+    void BuildBackground();
+    void BuildKeys();
+    void BuildTitleButtons();
+    void BuildVersionLabel();
+    void BuildDisplay();
+    void StartTimers();
 
-    bool shown_ = false;
-};
+    void StartFromConfig();
+    void ClosePortAndSave();
 
-// The key binding: control k's command code character and its place.
-struct KeySpec {
-    int left, top;
-    char code;
+    void onBackgroundPressed(QPoint at);
+    void onBackgroundMoved(QPoint to);
+    void onBackgroundReleased();
+
+    void onKeyPressed(int k);
+    void onKeyReleased(int k);
+    void DrawKey(int k, bool pressed);
+
+    void onCloseClicked();
+    void onConfigClicked();
+    void onEnglishClicked();
+    void onChineseClicked();
+    void onSet9600Clicked();
+
+    // The link writes the rows, so they exist before it does.
+    RowsDisplay rowsDisplay;
+    DeviceLink link;
+    SettingsRecord savedSettings;
+    std::string appDir;
+    std::function<void()> keyClick;
+
+    std::array<PictureBox*, 16> keys{};
+    std::array<QImage, 32> keyPictures;  // 2k: key k pressed, 2k + 1: released
+
+    bool dragging = false;
+    QPoint dragStart;  // where the pointer took hold, in window coordinates
+
+    bool started = false;  // the first showing is the program's start
 };
-extern const std::array<KeySpec, 16> kKeys;
 
 }  // namespace vantiro

@@ -5,32 +5,30 @@
 #include <functional>
 
 namespace vantiro {
-// A picture control that hands its mouse events to the window's handlers,
-// with positions in the control's own coordinates. Qt keeps delivering moves
-// and the release to the control a button went down on, which is the
-// pointer capture the drag and the keys rely on.
+// A picture control that hands its mouse events on, with positions in the
+// control's own coordinates and whatever button was used. Qt keeps
+// delivering moves and the release to the control a button went down on,
+// which is the pointer capture the drag and the keys rely on.
 class PictureBox : public QLabel {
 public:
     using QLabel::QLabel;
 
-    std::function<void(int x, int y)> onMouseDown;
-    std::function<void(int x, int y)> onMouseMove;
-    std::function<void()> onMouseUp;
+    std::function<void(QPoint at)> onPressed;
+    std::function<void(QPoint to)> onMoved;
+    std::function<void()> onReleased;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
-        if (onMouseDown)
-            onMouseDown(event->position().toPoint().x(), event->position().toPoint().y());
+        if (onPressed) onPressed(event->position().toPoint());
     }
-    void mouseDoubleClickEvent(QMouseEvent* event) override {
-        mousePressEvent(event);  // the second press of a double click is a press too
-    }
+    // Qt turns the second press of a double click into this event alone; it
+    // is a press all the same.
+    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
     void mouseMoveEvent(QMouseEvent* event) override {
-        if (onMouseMove)
-            onMouseMove(event->position().toPoint().x(), event->position().toPoint().y());
+        if (onMoved) onMoved(event->position().toPoint());
     }
     void mouseReleaseEvent(QMouseEvent*) override {
-        if (onMouseUp) onMouseUp();
+        if (onReleased) onReleased();
     }
 };
 

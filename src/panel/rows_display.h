@@ -9,7 +9,7 @@ namespace vantiro {
 // The link's display: the panel's three rows.
 class RowsDisplay : public LcdDisplay {
 public:
-    std::array<LcdRow*, 3> rows{};  // Label_1, Label_2, Label_3
+    std::array<LcdRow*, 3> rows{};  // row 1, row 2, the cursor row over row 2
 
     void SetRowText(DisplayRow row, const std::string& bytes) override {
         if (LcdRow* label = rows[static_cast<int>(row)])

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "panel/panel_colours.h"
 #include "panel/ui_fonts.h"
 #include "platform/port_path.h"
 
@@ -19,6 +20,7 @@ namespace vantiro {
 namespace {
 
 constexpr int kPortCount = 8;
+constexpr int kFirstDataBits = 5;
 constexpr int kStopBitsTwo = 1;  // entry "2 Bit" of the stop-bit list
 
 void PaintBoldText(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
@@ -30,27 +32,29 @@ void PaintBoldText(QWidget* widget, QPalette::ColorRole role, const QColor& colo
     widget->setFont(font);
 }
 
-QLabel* MakeLabel(QWidget* panel, const char* text, const QRect& geometry) {
-    auto* label = new QLabel(text, panel);
-    label->setGeometry(geometry);
-    PaintBoldText(label, QPalette::WindowText, QColor(0, 0, 128));
-    return label;
+void MakeCaption(QWidget* panel, const char* name, const char* text, const QRect& box) {
+    auto* label = new QLabel(QLatin1String(text), panel);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(box);
+    PaintBoldText(label, QPalette::WindowText, kCaptionNavy);
 }
 
-QComboBox* MakeList(QWidget* panel, const QStringList& entries, const QRect& geometry,
-                    int selected) {
+// A list the user can only pick from.
+QComboBox* MakeList(QWidget* panel, const char* name, const QStringList& entries,
+                    const QRect& box) {
     auto* list = new QComboBox(panel);
+    list->setObjectName(QLatin1String(name));
     list->setEditable(false);
     list->addItems(entries);
-    list->setGeometry(geometry);
-    list->setCurrentIndex(selected);
+    list->setGeometry(box);
     return list;
 }
 
-QPushButton* MakeButton(QWidget* dialog, const char* text, const QRect& geometry,
+QPushButton* MakeButton(QWidget* dialog, const char* name, const char* text, const QRect& box,
                         const QColor& colour) {
-    auto* button = new QPushButton(text, dialog);
-    button->setGeometry(geometry);
+    auto* button = new QPushButton(QLatin1String(text), dialog);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(box);
     // Neither default nor auto-default: Enter must not press a button that
     // does not have the focus.
     button->setAutoDefault(false);
@@ -61,22 +65,34 @@ QPushButton* MakeButton(QWidget* dialog, const char* text, const QRect& geometry
 
 // Two lowered bevels with a 4 px border between them: the panel's own frame
 // is the outer one, a frame laid beneath the controls the inner one.
-QFrame* MakeDoubleBevelPanel(QWidget* dialog, const QRect& geometry) {
+QFrame* MakeDoubleBevelPanel(QWidget* dialog, const QRect& box) {
     auto* panel = new QFrame(dialog);
+    panel->setObjectName(QStringLiteral("panel"));
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(1);
-    panel->setGeometry(geometry);
+    panel->setGeometry(box);
     auto* inner = new QFrame(panel);
     inner->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     inner->setLineWidth(1);
-    inner->setGeometry(5, 5, geometry.width() - 10, geometry.height() - 10);
+    inner->setGeometry(5, 5, box.width() - 10, box.height() - 10);
     return panel;
 }
 
-QStringList PortEntries() {
+// "COM n" is only a name here; the tip says which device it opens.
+QString PortToolTip(int port) {
+    const QString device = QString::fromStdString(PortDevicePath(port));
+    const QFileInfo info(device);
+    if (info.isSymLink()) return device + " -> " + info.symLinkTarget();
+    return device;
+}
+
+QComboBox* MakePortList(QWidget* panel, const QRect& box) {
     QStringList entries;
     for (int port = 1; port <= kPortCount; ++port) entries << QString("COM %1").arg(port);
-    return entries;
+    QComboBox* list = MakeList(panel, "portBox", entries, box);
+    for (int port = 1; port <= kPortCount; ++port)
+        list->setItemData(port - 1, PortToolTip(port), Qt::ToolTipRole);
+    return list;
 }
 
 QStringList BaudEntries() {
@@ -90,26 +106,13 @@ int BaudEntry(uint32_t baud) {
     return rate == std::end(kTableBauds) ? -1 : static_cast<int>(rate - std::begin(kTableBauds));
 }
 
-#ifndef Q_OS_WIN
-// "COM n" is only a name here; the tip says which device it opens.
-QString PortToolTip(int port) {
-    const QString device = QString::fromStdString(PortDevicePath(port));
-    const QFileInfo info(device);
-    if (info.isSymLink()) return device + " -> " + info.symLinkTarget();
-    return device;
-}
-#endif
-
 }  // namespace
 
-SetupDialog::SetupDialog(SettingsRecord& savedSettings, LineSettings& activeSettings,
-                         const int32_t& portOpen, std::function<void()> closePort, QWidget* parent)
+SetupDialog::SetupDialog(const SettingsRecord& stored, uint32_t port, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      savedSettings(savedSettings),
-      activeSettings(activeSettings),
-      portOpen(portOpen),
-      closePort(std::move(closePort)) {
+      settings(stored),
+      portInUse(port) {
     setWindowTitle("Communication Setup");
     setFixedSize(203, 276);
     setFont(ClassicUiFont());
@@ -118,93 +121,84 @@ SetupDialog::SetupDialog(SettingsRecord& savedSettings, LineSettings& activeSett
     setPalette(palette);
 
     // Created in tab order, so that the focus chain starts at "&OK".
-    BitBtn3 = MakeButton(this, "&OK", QRect(136, 241, 57, 25), QColor(255, 0, 0));
-    BitBtn2 = MakeButton(this, "&Cancel", QRect(72, 241, 57, 25), QColor(0, 128, 0));
-    BitBtn1 = MakeButton(this, "&Default", QRect(8, 241, 57, 25), QColor(0, 0, 255));
+    QPushButton* okButton = MakeButton(this, "okButton", "&OK", QRect(136, 241, 57, 25), kOkRed);
+    QPushButton* cancelButton =
+        MakeButton(this, "cancelButton", "&Cancel", QRect(72, 241, 57, 25), kCancelGreen);
+    QPushButton* defaultButton =
+        MakeButton(this, "defaultButton", "&Default", QRect(8, 241, 57, 25), kDefaultBlue);
 
-    Panel1 = MakeDoubleBevelPanel(this, QRect(8, 8, 185, 217));
-    Label4 = MakeLabel(Panel1, "Com Port", QRect(16, 24, 52, 13));
-    Label3 = MakeLabel(Panel1, "Baud", QRect(16, 56, 30, 13));
-    Label7 = MakeLabel(Panel1, "DataBit", QRect(16, 88, 43, 13));
-    Label6 = MakeLabel(Panel1, "Parity", QRect(16, 120, 33, 13));
-    Label8 = MakeLabel(Panel1, "StopBit", QRect(16, 152, 42, 13));
-    ComboBox1 = MakeList(Panel1, PortEntries(), QRect(72, 20, 65, 21), 0);
-    ComboBox2 = MakeList(Panel1, BaudEntries(), QRect(72, 52, 97, 21), 5);
-    ComboBox5 = MakeList(Panel1, {"5", "6", "7", "8"}, QRect(72, 84, 41, 21), 3);
-    ComboBox3 = MakeList(Panel1, {"None", "ODD", "EVEN"}, QRect(72, 116, 65, 21), 0);
-    ComboBox4 = MakeList(Panel1, {"1 Bit", "2 Bit"}, QRect(72, 148, 49, 21), kStopBitsTwo);
-    CheckBox1 = new QCheckBox("Open System Key Sound", Panel1);
-    CheckBox1->setGeometry(14, 184, 161, 17);
-    CheckBox1->setChecked(true);
-    PaintBoldText(CheckBox1, QPalette::WindowText, QColor(0, 0, 128));
+    QFrame* panel = MakeDoubleBevelPanel(this, QRect(8, 8, 185, 217));
+    MakeCaption(panel, "portLabel", "Com Port", QRect(16, 24, 52, 13));
+    MakeCaption(panel, "baudLabel", "Baud", QRect(16, 56, 30, 13));
+    MakeCaption(panel, "dataBitsLabel", "DataBit", QRect(16, 88, 43, 13));
+    MakeCaption(panel, "parityLabel", "Parity", QRect(16, 120, 33, 13));
+    MakeCaption(panel, "stopBitsLabel", "StopBit", QRect(16, 152, 42, 13));
+    portBox = MakePortList(panel, QRect(72, 20, 65, 21));
+    baudBox = MakeList(panel, "baudBox", BaudEntries(), QRect(72, 52, 97, 21));
+    dataBitsBox = MakeList(panel, "dataBitsBox", {"5", "6", "7", "8"}, QRect(72, 84, 41, 21));
+    parityBox = MakeList(panel, "parityBox", {"None", "ODD", "EVEN"}, QRect(72, 116, 65, 21));
+    stopBitsBox = MakeList(panel, "stopBitsBox", {"1 Bit", "2 Bit"}, QRect(72, 148, 49, 21));
+    keySoundBox = new QCheckBox("Open System Key Sound", panel);
+    keySoundBox->setObjectName(QStringLiteral("keySoundBox"));
+    keySoundBox->setGeometry(14, 184, 161, 17);
+    PaintBoldText(keySoundBox, QPalette::WindowText, kCaptionNavy);
 
-    QWidget* const tabOrder[] = {BitBtn3,   BitBtn2,   BitBtn1,   ComboBox1, ComboBox2,
-                                 ComboBox5, ComboBox3, ComboBox4, CheckBox1};
+    QWidget* const tabOrder[] = {okButton,    cancelButton, defaultButton, portBox,    baudBox,
+                                 dataBitsBox, parityBox,    stopBitsBox,   keySoundBox};
     for (size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-#ifndef Q_OS_WIN
-    for (int port = 1; port <= kPortCount; ++port)
-        ComboBox1->setItemData(port - 1, PortToolTip(port), Qt::ToolTipRole);
-#endif
-
-    connect(BitBtn1, &QPushButton::clicked, this, &SetupDialog::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &SetupDialog::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &SetupDialog::BitBtn3Click);
-    connect(ComboBox4, &QComboBox::currentIndexChanged, this, &SetupDialog::ComboBox4Change);
+    connect(defaultButton, &QPushButton::clicked, this, &SetupDialog::onDefaultClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &SetupDialog::onOkClicked);
+    connect(stopBitsBox, &QComboBox::currentIndexChanged, this, &SetupDialog::onStopBitsChanged);
 }
 
-void SetupDialog::FormShow() {
+void SetupDialog::ShowSettings() {
     // The port list shows the port in use, not the stored one.
-    if (activeSettings.port < 1 || activeSettings.port > kPortCount) activeSettings.port = 1;
-    savedSettings.port = activeSettings.port;
-    ComboBox1->setCurrentIndex(static_cast<int>(activeSettings.port - 1));
+    if (portInUse < 1 || portInUse > kPortCount) portInUse = 1;
+    settings.port = portInUse;
+    portBox->setCurrentIndex(static_cast<int>(portInUse - 1));
 
-    if (BaudEntry(savedSettings.baud) < 0) savedSettings.baud = 9600;
-    ComboBox2->setCurrentIndex(BaudEntry(savedSettings.baud));
+    if (BaudEntry(settings.baud) < 0) settings.baud = 9600;
+    baudBox->setCurrentIndex(BaudEntry(settings.baud));
 
-    if (savedSettings.parity > 2) savedSettings.parity = 0;
-    ComboBox3->setCurrentIndex(static_cast<int>(savedSettings.parity));
+    // Unsigned on purpose: a negative number counts as too large.
+    if (settings.parity > 2) settings.parity = 0;
+    parityBox->setCurrentIndex(static_cast<int>(settings.parity));
 
-    if (savedSettings.byteSize < 5 || savedSettings.byteSize > 8) savedSettings.byteSize = 8;
-    ComboBox5->setCurrentIndex(static_cast<int>(savedSettings.byteSize - 5));
+    if (settings.byteSize < 5 || settings.byteSize > 8) settings.byteSize = 8;
+    dataBitsBox->setCurrentIndex(static_cast<int>(settings.byteSize) - kFirstDataBits);
 
-    savedSettings.stopBits = 2;
-    ComboBox4->setCurrentIndex(kStopBitsTwo);
+    settings.stopBits = 2;
+    stopBitsBox->setCurrentIndex(kStopBitsTwo);
 
-    CheckBox1->setChecked(savedSettings.keySound != 0);
+    keySoundBox->setChecked(settings.keySound != 0);
 }
 
-void SetupDialog::BitBtn1Click() {
-    savedSettings.baud = 9600;
-    savedSettings.parity = 0;
-    savedSettings.byteSize = 8;
-    savedSettings.stopBits = 2;
-    FormShow();
+// The factory line values; the port list and the key-sound box go back to
+// the settings, dropping any unconfirmed choice in them.
+void SetupDialog::onDefaultClicked() {
+    settings.baud = 9600;
+    settings.parity = 0;
+    settings.byteSize = 8;
+    settings.stopBits = 2;
+    ShowSettings();
 }
 
-void SetupDialog::BitBtn2Click() {
-    close();
+void SetupDialog::onOkClicked() {
+    portInUse = static_cast<uint32_t>(portBox->currentIndex() + 1);
+    settings.port = portInUse;
+    settings.baud = kTableBauds[baudBox->currentIndex()];
+    settings.byteSize = static_cast<uint32_t>(dataBitsBox->currentIndex() + kFirstDataBits);
+    settings.parity = static_cast<uint32_t>(parityBox->currentIndex());
+    settings.stopBits = static_cast<uint32_t>(stopBitsBox->currentIndex() + 1);
+    settings.keySound = keySoundBox->isChecked() ? 1 : 0;
+    accept();
 }
 
-void SetupDialog::BitBtn3Click() {
-    if (portOpen == 1 && closePort) closePort();
-    const auto port = static_cast<uint32_t>(ComboBox1->currentIndex() + 1);
-    activeSettings.port = port;
-    savedSettings.port = port;
-    savedSettings.baud = kTableBauds[ComboBox2->currentIndex()];
-    savedSettings.byteSize = static_cast<uint32_t>(ComboBox5->currentIndex() + 5);
-    savedSettings.parity = static_cast<uint32_t>(ComboBox3->currentIndex());
-    savedSettings.stopBits = static_cast<uint32_t>(ComboBox4->currentIndex() + 1);
-    savedSettings.keySound = CheckBox1->isChecked() ? 1 : 0;
-    close();
-}
-
-void SetupDialog::ComboBox4Change() {
-    ComboBox4->setCurrentIndex(kStopBitsTwo);
-}
-
-void SetupDialog::FormClose() {
-    setAttribute(Qt::WA_DeleteOnClose);
+// The line always runs with two stop bits, so "1 Bit" never stays chosen.
+void SetupDialog::onStopBitsChanged() {
+    stopBitsBox->setCurrentIndex(kStopBitsTwo);
 }
 
 void SetupDialog::showEvent(QShowEvent* event) {
@@ -212,12 +206,7 @@ void SetupDialog::showEvent(QShowEvent* event) {
     // A spontaneous show is the window system restoring it, not a new showing.
     if (event->spontaneous()) return;
     CentreOnScreen();
-    FormShow();
-}
-
-void SetupDialog::closeEvent(QCloseEvent* event) {
-    FormClose();
-    QDialog::closeEvent(event);
+    ShowSettings();
 }
 
 void SetupDialog::keyPressEvent(QKeyEvent* event) {

@@ -2,69 +2,56 @@
 
 #include <QDialog>
 #include <cstdint>
-#include <functional>
 
 #include "settings/settings_record.h"
 
 class QCheckBox;
 class QComboBox;
-class QFrame;
-class QLabel;
-class QPushButton;
 
 namespace vantiro {
 
-// The "Communication Setup" dialog. It has no settings of its own: it edits
-// the main window's copies directly, shown modally by the Config button, and
-// frees itself once closed, so each showing is a fresh dialog.
+// The "Communication Setup" dialog. It works on a copy of the stored
+// settings and of the port in use and touches nothing else; whoever shows it
+// takes the outcome from Settings() and PortInUse() once it has closed.
+//
+// Its controls go by object names that say what they are ("portBox",
+// "baudBox", "dataBitsBox", "parityBox", "stopBitsBox", "keySoundBox",
+// "okButton", "cancelButton", "defaultButton").
 class SetupDialog : public QDialog {
     Q_OBJECT
 
 public:
-    SetupDialog(SettingsRecord& savedSettings, LineSettings& activeSettings,
-                const int32_t& portOpen, std::function<void()> closePort,
-                QWidget* parent = nullptr);
+    SetupDialog(const SettingsRecord& stored, uint32_t port, QWidget* parent = nullptr);
 
-    // Puts unusable stored values right, then shows the settings.
-    void FormShow();
-    // "&Default": the factory line values, keeping port and key sound.
-    void BitBtn1Click();
-    // "&Cancel": takes nothing over.
-    void BitBtn2Click();
-    // "&OK": takes every control over.
-    void BitBtn3Click();
-    // The line always runs with two stop bits, so "1 Bit" never stays chosen.
-    void ComboBox4Change();
-    void FormClose();
-
-    QFrame* Panel1;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label6;
-    QLabel* Label7;
-    QLabel* Label8;
-    QComboBox* ComboBox1;  // port
-    QComboBox* ComboBox2;  // baud
-    QComboBox* ComboBox3;  // parity
-    QComboBox* ComboBox4;  // stop bits
-    QComboBox* ComboBox5;  // data bits
-    QCheckBox* CheckBox1;  // key sound
-    QPushButton* BitBtn1;  // "&Default"
-    QPushButton* BitBtn2;  // "&Cancel"
-    QPushButton* BitBtn3;  // "&OK"
+    // The record as the dialog leaves it. Unusable values are put right when
+    // it opens, and those corrections stand whatever closes it; OK adds the
+    // user's choices.
+    const SettingsRecord& Settings() const { return settings; }
+    // The port to use from now on: the one in use (1 if that was out of
+    // range), or the one chosen if the dialog was closed by OK.
+    uint32_t PortInUse() const { return portInUse; }
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Puts unusable values right, then shows the settings.
+    void ShowSettings();
+    void onDefaultClicked();
+    void onOkClicked();
+    void onStopBitsChanged();
     void CentreOnScreen();
 
-    SettingsRecord& savedSettings;
-    LineSettings& activeSettings;
-    const int32_t& portOpen;
-    std::function<void()> closePort;
+    SettingsRecord settings;
+    uint32_t portInUse;
+
+    QComboBox* portBox;
+    QComboBox* baudBox;
+    QComboBox* dataBitsBox;
+    QComboBox* parityBox;
+    QComboBox* stopBitsBox;
+    QCheckBox* keySoundBox;
 };
 
 }  // namespace vantiro

@@ -1,38 +1,80 @@
 // The five buttons in the panel's title strip.
+#include <QToolButton>
+
 #include "link/framing.h"
 #include "panel/main_window.h"
 #include "panel/setup_dialog.h"
+#include "panel/window_shape.h"
 
 namespace vantiro {
-void MainWindow::SpeedButton1Click() {
+namespace {
+
+constexpr int kButtonTop = 11;
+constexpr QSize kButtonSize(14, 16);
+constexpr QSize kPictureSize(10, 10);
+
+}  // namespace
+
+void MainWindow::BuildTitleButtons() {
+    struct TitleButton {
+        const char* name;
+        int left;
+        const char* tip;  // English whatever the language of the other texts
+        const char* picture;
+        void (MainWindow::*onClicked)();
+    };
+    static constexpr TitleButton kButtons[] = {
+        {"closeButton", 388, "Close", "button_close", &MainWindow::onCloseClicked},
+        {"configButton", 374, "Config", "button_config", &MainWindow::onConfigClicked},
+        {"englishButton", 307, "English", "button_english", &MainWindow::onEnglishClicked},
+        {"chineseButton", 321, "Chinese", "button_chinese", &MainWindow::onChineseClicked},
+        {"set9600Button", 335, "Set 9600Bps", "button_9600", &MainWindow::onSet9600Clicked},
+    };
+    for (const TitleButton& entry : kButtons) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QLatin1String(entry.name));
+        const QImage picture(QStringLiteral(":/assets/%1.png").arg(QLatin1String(entry.picture)));
+        button->setIcon(QIcon(WithTransparentColour(picture)));
+        button->setIconSize(kPictureSize);
+        // Flat over the picture, framed only under the pointer.
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolTip(QLatin1String(entry.tip));
+        button->setGeometry(QRect(QPoint(entry.left, kButtonTop), kButtonSize));
+        connect(button, &QToolButton::clicked, this, entry.onClicked);
+    }
+}
+
+void MainWindow::onCloseClicked() {
     close();
 }
 
-void MainWindow::SpeedButton2Click() {
+// The port stays closed while the dialog is open (though the line search may
+// open it again meanwhile) and is opened afresh when it has closed, however
+// it was closed: with the port chosen by OK, or the one in use before.
+void MainWindow::onConfigClicked() {
     link.ClosePort();
-    LineSettings activeSettings = link.ActiveSettings();
-    const int32_t portOpen = link.PortOpen() ? 1 : 0;
-    Setup = new SetupDialog(
-        savedSettings, activeSettings, portOpen, [this] { link.ClosePort(); }, this);
-    Setup->exec();    // the timers, and so the link, go on meanwhile
-    Setup = nullptr;  // it frees itself when closed
-    // Of the line settings the dialog changes only the port.
-    link.SetPort(activeSettings.port);
+    SetupDialog dialog(savedSettings, link.ActiveSettings().port, this);
+    dialog.exec();  // the timers, and so the link, go on meanwhile
+    // What the dialog put right when it opened stands even after Cancel.
+    savedSettings = dialog.Settings();
+    link.SetPort(dialog.PortInUse());
     link.OpenPort();
 }
 
-void MainWindow::SpeedButton3Click() {
+void MainWindow::onEnglishClicked() {
     link.QueueCommand(std::string(Command::SwitchToEnglish));
     link.SetLanguage(false);
 }
 
-void MainWindow::SpeedButton4Click() {
+void MainWindow::onChineseClicked() {
     link.QueueCommand(std::string(Command::SwitchToChinese));
     link.SetLanguage(true);
 }
 
-void MainWindow::SpeedButton5Click() {
+void MainWindow::onSet9600Clicked() {
     link.QueueCommand(std::string(Command::Set9600));
+    // Stored for the next start only; the link stays on the port in use.
     savedSettings = {1, 9600, 0, 8, 1, savedSettings.keySound};
     link.OpenPort();
 }

@@ -2,56 +2,133 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <functional>
+#include <ostream>
 
 #include "fake_comm_device.h"
-#include "link/framing.h"
+#include "panel/keypad_layout.h"
+#include "panel/lcd_row.h"
 #include "panel/main_window.h"
 #include "panel/setup_dialog.h"
 #include "platform/executable_dir.h"
 #include "settings/config_file.h"
+#include "widget_lookup.h"
 
 using namespace vantiro;
 
 namespace {
 
-// A device that also counts how often it was closed.
-class CountingDevice : public FakeCommDevice {
+// The light blue of the face in the background picture, and the grey of
+// the display recess.
+const QColor kFace(142, 193, 241);
+const QColor kRecess(100, 100, 100);
+
+// A device that keeps a log of the port opening and closing, into which a
+// test can write what else happened meanwhile.
+class LoggingDevice : public FakeCommDevice {
 public:
     void SetActive(bool active) override {
-        if (!active) ++closeCount;
+        const bool was = Active();
         FakeCommDevice::SetActive(active);
+        if (was && !Active()) log.push_back("close");
+        if (!was && Active()) log.push_back("open");
     }
-    int closeCount = 0;
+    std::vector<std::string> log;
 };
+
+// Notes in the device's log when a setup dialog appears (and whether the
+// port is open then) and when it goes.
+class DialogWatcher : public QObject {
+public:
+    explicit DialogWatcher(LoggingDevice& device) : device_(device) {
+        qApp->installEventFilter(this);
+    }
+    ~DialogWatcher() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (qobject_cast<SetupDialog*>(watched)) {
+            if (event->type() == QEvent::Show)
+                device_.log.push_back(device_.Active() ? "dialog, port open"
+                                                       : "dialog, port closed");
+            if (event->type() == QEvent::Hide) device_.log.push_back("dialog gone");
+        }
+        return false;
+    }
+
+private:
+    LoggingDevice& device_;
+};
+
+// Runs the action once the modal dialog opened by the Config button is up.
+void WhenTheDialogIsUp(int afterMs, std::function<void(SetupDialog&)> action) {
+    QTimer::singleShot(afterMs, [action] {
+        auto* dialog = qobject_cast<SetupDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        action(*dialog);
+    });
+}
+
+// The last entry of the log, if it comes after the given one.
+std::string LastAfter(const std::vector<std::string>& log, const std::string& entry) {
+    const auto at = std::find(log.begin(), log.end(), entry);
+    return at == log.end() || at + 1 == log.end() ? std::string() : log.back();
+}
+
+QImage KeyPicture(int i) {
+    return QImage(QStringLiteral(":/assets/key_%1.png").arg(i, 2, 10, QLatin1Char('0')));
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QFile::remove(ConfigFile());
-        window = std::make_unique<MainWindow>(device);
-        window->MessageBeep = [this] { ++beeps; };
+        RemoveConfig();
+        window = MakeWindow(device);
     }
     void TearDown() override {
         window.reset();
-        QFile::remove(ConfigFile());
+        RemoveConfig();
+    }
+    std::unique_ptr<MainWindow> MakeWindow(CommDevice& on) {
+        return std::make_unique<MainWindow>(on, [this] { ++clicks; });
     }
     static QString ConfigFile() { return QString::fromStdString(ConfigPath(ExecutableDir())); }
-
-    void WriteConfig(const SettingsRecord& record) {
+    static void RemoveConfig() {
+        QFile::remove(ConfigFile());
+        QDir().rmdir(ConfigFile());
+    }
+    static void WriteConfig(const SettingsRecord& record) {
         ASSERT_TRUE(SaveConfig(ExecutableDir(), record));
     }
-    // Whether key k shows image i of the list: its pixels, and its pure-red
+    static QByteArray ConfigBytes() {
+        QFile file(ConfigFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toHex(' ') : QByteArray();
+    }
+
+    template <class T>
+    T* Control(const QString& name) const {
+        return Find<T>(window.get(), name);
+    }
+    QWidget* KeyControl(const char* legend) const {
+        return Control<QWidget>(QStringLiteral("key ") + QLatin1String(legend));
+    }
+    QImage Background() const { return Control<QLabel>("background")->pixmap().toImage(); }
+
+    // Whether key control shows picture i: its pixels, with its pure-red
     // corners see-through.
-    bool KeyShows(int k, int i) const { return KeyShowsImage(*window, k, i); }
-    static bool KeyShowsImage(const MainWindow& main, int k, int i) {
+    static bool Shows(QWidget* key, int i) {
         const QImage shown =
-            main.keyImages[k]->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-        const QImage& source = main.ImageList[i];
+            qobject_cast<QLabel*>(key)->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage source = KeyPicture(i).convertToFormat(QImage::Format_RGB32);
         if (shown.size() != source.size()) return false;
         for (int y = 0; y < source.height(); ++y)
             for (int x = 0; x < source.width(); ++x) {
@@ -62,9 +139,9 @@ protected:
         return true;
     }
 
-    CountingDevice device;
+    LoggingDevice device;
     std::unique_ptr<MainWindow> window;
-    int beeps = 0;
+    int clicks = 0;
 };
 
 TEST_F(MainWindowTest, IsCreatedHiddenWithItsShapeAndNothingOpened) {
@@ -73,51 +150,131 @@ TEST_F(MainWindowTest, IsCreatedHiddenWithItsShapeAndNothingOpened) {
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_FALSE(window->mask().contains(QPoint(0, 0)));
     EXPECT_TRUE(window->mask().contains(QPoint(212, 250)));
-    EXPECT_EQ(window->Panel1->palette().color(QPalette::Window), QColor(100, 100, 100));
-    EXPECT_EQ(window->Label_1->text(), QByteArray());
-    EXPECT_EQ(window->link.CursorColumn(), 20u);
+    EXPECT_EQ(Control<QWidget>("display")->grab().toImage().pixelColor(1, 1), kRecess);
+    for (const char* row : {"row1", "row2", "cursorRow"})
+        EXPECT_EQ(Control<LcdRow>(row)->text(), QByteArray()) << row;
+    EXPECT_EQ(window->Link().CursorColumn(), 20u);
     EXPECT_EQ(device.openCount, 0);
     EXPECT_FALSE(QFile::exists(ConfigFile()));
-    EXPECT_TRUE(window->Timer0.isActive());
-    EXPECT_EQ(window->Timer0.interval(), 40);
-    EXPECT_EQ(window->Timer1.interval(), 100);
-    EXPECT_EQ(window->Timer1.timerType(), Qt::PreciseTimer);
+    const auto* scan = Control<QTimer>("replyScanTimer");
+    const auto* supervise = Control<QTimer>("supervisorTimer");
+    EXPECT_TRUE(scan->isActive() && supervise->isActive());
+    EXPECT_EQ(scan->interval(), 40);
+    EXPECT_EQ(supervise->interval(), 100);
+    EXPECT_EQ(supervise->timerType(), Qt::PreciseTimer);
 }
 
-TEST_F(MainWindowTest, ControlsSitWhereThePanelHasThem) {
-    EXPECT_EQ(window->Panel1->geometry(), QRect(68, 124, 290, 63));
-    EXPECT_EQ(window->Label_1->geometry(), QRect(4, 6, 286, 27));
-    EXPECT_EQ(window->Label_2->geometry(), QRect(4, 35, 286, 27));
-    EXPECT_EQ(window->Label_3->geometry(), window->Label_2->geometry());
-    EXPECT_EQ(window->Label1->text(), "Version: 2.21");
-    EXPECT_EQ(window->Label1->pos(), QPoint(298, 83));
-    EXPECT_EQ(window->Label_1->cellWidth() * 20 <= 286, true);
-    const struct {
-        QToolButton* button;
-        int left;
-        const char* tip;
-    } buttons[] = {{window->SpeedButton1, 388, "Close"},
-                   {window->SpeedButton2, 374, "Config"},
-                   {window->SpeedButton3, 307, "English"},
-                   {window->SpeedButton4, 321, "Chinese"},
-                   {window->SpeedButton5, 335, "Set 9600Bps"}};
-    for (const auto& b : buttons) {
-        EXPECT_EQ(b.button->geometry(), QRect(b.left, 11, 14, 16)) << b.tip;
-        EXPECT_EQ(b.button->toolTip(), b.tip);
-        EXPECT_EQ(b.button->focusPolicy(), Qt::NoFocus);
+// Every key on the light blue face, clear of the display, the lettering, the
+// border and each other, in the instrument's order: rows share their top
+// edge, columns their left edge.
+TEST_F(MainWindowTest, KeysLieOnThePlainFaceInTheInstrumentsOrder) {
+    const QImage background = Background();
+    std::vector<QRect> taken;
+    for (const PanelKey& key : kPanelKeys) {
+        SCOPED_TRACE(key.legend);
+        const QRect box = KeyControl(key.legend)->geometry();
+        EXPECT_EQ(box.size(), QSize(65, 45));
+        ASSERT_TRUE(background.rect().contains(box));
+        int offFace = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (background.pixelColor(x, y) != kFace) ++offFace;
+        EXPECT_EQ(offFace, 0) << "pixels of the key off the plain face";
+        for (const QRect& other : taken) EXPECT_FALSE(box.intersects(other)) << "overlaps a key";
+        taken.push_back(box);
     }
+
+    const char* const layout[4][4] = {{"7", "8", "9", "MENU"},
+                                      {"4", "5", "6", "up"},
+                                      {"1", "2", "3", "down"},
+                                      {"0", "point", "left", "ENT"}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            SCOPED_TRACE(layout[r][c]);
+            const QRect box = KeyControl(layout[r][c])->geometry();
+            if (c > 0) {
+                const QRect left = KeyControl(layout[r][c - 1])->geometry();
+                EXPECT_EQ(box.top(), left.top());
+                EXPECT_GT(box.left(), left.right());
+            }
+            if (r > 0) {
+                const QRect above = KeyControl(layout[r - 1][c])->geometry();
+                EXPECT_EQ(box.left(), above.left());
+                EXPECT_GT(box.top(), above.bottom());
+            }
+        }
+}
+
+// The buttons replace a title bar: in the grey strip above the face, inside
+// the window's outline, apart, never taking the focus, with their tips.
+TEST_F(MainWindowTest, TitleButtonsLieInTheStripInsideTheOutline) {
+    const QRegion outline = window->mask();
+    const QRect strip(0, 0, 424, 38);
+    const std::pair<const char*, const char*> buttons[] = {{"englishButton", "English"},
+                                                           {"chineseButton", "Chinese"},
+                                                           {"set9600Button", "Set 9600Bps"},
+                                                           {"configButton", "Config"},
+                                                           {"closeButton", "Close"}};
+    std::vector<QRect> taken;
+    for (const auto& [name, tip] : buttons) {
+        SCOPED_TRACE(name);
+        auto* button = Control<QToolButton>(name);
+        const QRect box = button->geometry();
+        EXPECT_FALSE(box.isEmpty());
+        EXPECT_TRUE(strip.contains(box));
+        EXPECT_EQ(outline.intersected(box), QRegion(box)) << "outside the outline";
+        for (const QRect& other : taken) EXPECT_FALSE(box.intersects(other));
+        taken.push_back(box);
+        EXPECT_EQ(button->toolTip(), tip);
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    }
+    // Left to right as the tips read.
+    for (size_t i = 1; i < taken.size(); ++i) EXPECT_GT(taken[i].left(), taken[i - 1].left());
+}
+
+// In the substituted fonts: the version label on the plain face, its text
+// whole; the display on the recess; 20 columns in each row's width.
+TEST_F(MainWindowTest, TextsFitTheirBoxes) {
+    const QImage background = Background();
+    auto* version = Control<QLabel>("versionLabel");
+    EXPECT_EQ(version->text(), "Version: 2.21");
+    const QFontMetrics versionMetrics(version->font());
+    EXPECT_LE(versionMetrics.horizontalAdvance(version->text()), version->width());
+    EXPECT_LE(versionMetrics.height(), version->height());
+    for (int y = version->y(); y < version->y() + version->height(); ++y)
+        for (int x = version->x(); x < version->x() + version->width(); ++x)
+            ASSERT_EQ(background.pixelColor(x, y), kFace) << "version label at " << x << "," << y;
+    EXPECT_TRUE(DrawsColour(version, QColor(128, 128, 128)));
+
+    auto* display = Control<QWidget>("display");
+    for (int y = display->y(); y < display->y() + display->height(); ++y)
+        for (int x = display->x(); x < display->x() + display->width(); ++x)
+            ASSERT_EQ(background.pixelColor(x, y), kRecess) << "display at " << x << "," << y;
+
+    for (const char* name : {"row1", "row2", "cursorRow"}) {
+        SCOPED_TRACE(name);
+        auto* row = Control<LcdRow>(name);
+        EXPECT_TRUE(display->rect().contains(row->geometry()));
+        EXPECT_LE(row->cellWidth() * 20, row->width());
+        EXPECT_LE(QFontMetrics(row->font()).ascent(), row->height());
+    }
+    EXPECT_FALSE(
+        Control<LcdRow>("row1")->geometry().intersects(Control<LcdRow>("row2")->geometry()));
+    // The cursor is a glyph in the cursor row, which must cover row 2 cell for cell.
+    EXPECT_EQ(Control<LcdRow>("cursorRow")->geometry(), Control<LcdRow>("row2")->geometry());
 }
 
 TEST_F(MainWindowTest, ShowingLoadsTheSettingsOpensThePortAndDrawsKeysReleased) {
     WriteConfig({3, 19200, 0, 8, 2, 1});
     window->show();
-    EXPECT_EQ(window->appDir, ExecutableDir());
+    EXPECT_EQ(window->AppDir(), ExecutableDir());
     EXPECT_EQ(device.openCount, 1);
-    EXPECT_EQ(window->link.PortOpen(), true);
+    EXPECT_TRUE(window->Link().PortOpen());
     EXPECT_EQ(device.applied.portNo, 3);
     EXPECT_EQ(device.applied.baud, br19200);
-    EXPECT_EQ(window->savedSettings.keySound, 1u);
-    for (int k = 0; k < 16; ++k) EXPECT_TRUE(KeyShows(k, 2 * k + 1)) << "key " << k;
+    EXPECT_EQ(window->SavedSettings().keySound, 1u);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_TRUE(Shows(KeyControl(kPanelKeys[k].legend), 2 * k + 1)) << "key " << k;
     window->hide();
     window->show();  // shown again: no new start
     EXPECT_EQ(device.openCount, 1);
@@ -125,140 +282,229 @@ TEST_F(MainWindowTest, ShowingLoadsTheSettingsOpensThePortAndDrawsKeysReleased) 
 
 TEST_F(MainWindowTest, APortThatCannotOpenShowsItsErrorAtOnce) {
     device.failOpen = true;
-    window->link.SetLanguage(false);
+    Control<QToolButton>("englishButton")->click();
     window->show();
-    EXPECT_EQ(window->link.PortOpen(), false);
-    EXPECT_EQ(window->Label_1->text(), "Error");
-    EXPECT_EQ(window->Label_2->text(), "Can't Open - COM1");
+    EXPECT_FALSE(window->Link().PortOpen());
+    EXPECT_EQ(Control<LcdRow>("row1")->text(), "Error");
+    EXPECT_EQ(Control<LcdRow>("row2")->text(), "Can't Open - COM1");
 }
 
 struct KeyCase {
-    int k;
+    const char* legend;
+    int picture;  // the key's pictures are 2 * picture (pressed) and the next
     const char* command;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << "key " << c.legend << " -> " << c.command;
+}
 
 class Keys : public MainWindowTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(Keys, QueueTheirCommandAndShowPressedThenReleased) {
     window->show();
-    const int k = GetParam().k;
-    QWidget* key = window->keyImages[k];
-    // Any button presses a key, also in its transparent corner.
-    QTest::mousePress(key, k % 2 ? Qt::RightButton : Qt::LeftButton, {}, QPoint(1, 1));
-    EXPECT_TRUE(window->link.CommandPending());
-    EXPECT_EQ(window->link.PendingCommand(), GetParam().command);
-    EXPECT_TRUE(KeyShows(k, 2 * k));
-    QTest::mouseRelease(key, k % 2 ? Qt::RightButton : Qt::LeftButton, {}, QPoint(1, 1));
-    EXPECT_TRUE(KeyShows(k, 2 * k + 1));
-    EXPECT_EQ(window->link.PendingCommand(), GetParam().command);
+    const KeyCase& c = GetParam();
+    QWidget* key = KeyControl(c.legend);
+    // Any button presses a key, also in its see-through corner.
+    const Qt::MouseButton button = c.picture % 2 ? Qt::RightButton : Qt::LeftButton;
+    QTest::mousePress(key, button, {}, QPoint(1, 1));
+    EXPECT_TRUE(window->Link().CommandPending());
+    EXPECT_EQ(window->Link().PendingCommand(), c.command);
+    EXPECT_TRUE(Shows(key, 2 * c.picture));
+    QTest::mouseRelease(key, button, {}, QPoint(1, 1));
+    EXPECT_TRUE(Shows(key, 2 * c.picture + 1));
+    EXPECT_EQ(window->Link().PendingCommand(), c.command);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Keys,
-                         ::testing::Values(KeyCase{0, "BEEP&M0&LCD"}, KeyCase{1, "BEEP&M1&LCD"},
-                                           KeyCase{2, "BEEP&M2&LCD"}, KeyCase{3, "BEEP&M3&LCD"},
-                                           KeyCase{4, "BEEP&M4&LCD"}, KeyCase{5, "BEEP&M5&LCD"},
-                                           KeyCase{6, "BEEP&M6&LCD"}, KeyCase{7, "BEEP&M7&LCD"},
-                                           KeyCase{8, "BEEP&M8&LCD"}, KeyCase{9, "BEEP&M9&LCD"},
-                                           KeyCase{10, "BEEP&M:&LCD"}, KeyCase{11, "BEEP&M?&LCD"},
-                                           KeyCase{12, "BEEP&M=&LCD"}, KeyCase{13, "BEEP&M;&LCD"},
-                                           KeyCase{14, "BEEP&M<&LCD"}, KeyCase{15, "BEEP&M>&LCD"}));
-
-TEST_F(MainWindowTest, KeysSitOnTheirGrid) {
-    const int columns[] = {60, 140, 220, 300}, rows[] = {232, 288, 344, 400};
-    const int layout[4][4] = {{7, 8, 9, 14}, {4, 5, 6, 15}, {1, 2, 3, 11}, {0, 10, 13, 12}};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(window->keyImages[layout[r][c]]->geometry(),
-                      QRect(columns[c], rows[r], 65, 45));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, Keys,
+    ::testing::Values(KeyCase{"0", 0, "BEEP&M0&LCD"}, KeyCase{"1", 1, "BEEP&M1&LCD"},
+                      KeyCase{"2", 2, "BEEP&M2&LCD"}, KeyCase{"3", 3, "BEEP&M3&LCD"},
+                      KeyCase{"4", 4, "BEEP&M4&LCD"}, KeyCase{"5", 5, "BEEP&M5&LCD"},
+                      KeyCase{"6", 6, "BEEP&M6&LCD"}, KeyCase{"7", 7, "BEEP&M7&LCD"},
+                      KeyCase{"8", 8, "BEEP&M8&LCD"}, KeyCase{"9", 9, "BEEP&M9&LCD"},
+                      KeyCase{"point", 10, "BEEP&M:&LCD"}, KeyCase{"down", 11, "BEEP&M?&LCD"},
+                      KeyCase{"ENT", 12, "BEEP&M=&LCD"}, KeyCase{"left", 13, "BEEP&M;&LCD"},
+                      KeyCase{"MENU", 14, "BEEP&M<&LCD"}, KeyCase{"up", 15, "BEEP&M>&LCD"}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) {
+        return std::string("Key_") + info.param.legend;
+    });
 
 TEST_F(MainWindowTest, TheKeyClickSoundsOnlyForKeySoundOne) {
-    window->show();
     for (uint32_t keySound : {0u, 1u, 2u, 0xFFFFFFFFu}) {
-        beeps = 0;
-        window->savedSettings.keySound = keySound;
-        window->KeyMouseDown(5);
-        EXPECT_EQ(beeps, keySound == 1 ? 1 : 0) << keySound;
-        EXPECT_TRUE(window->link.CommandPending());
+        WriteConfig({1, 9600, 0, 8, 2, keySound});
+        window = MakeWindow(device);
+        window->show();
+        clicks = 0;
+        QTest::mousePress(KeyControl("5"), Qt::LeftButton);
+        EXPECT_EQ(clicks, keySound == 1 ? 1 : 0) << keySound;
+        EXPECT_EQ(window->Link().PendingCommand(), "BEEP&M5&LCD");
     }
+}
+
+// Qt hands a widget the second press of a double click as a double-click
+// event alone: it must press the key again.
+TEST_F(MainWindowTest, ADoubleClickIsTwoPresses) {
+    WriteConfig({1, 9600, 0, 8, 2, 1});
+    window = MakeWindow(device);
+    window->show();
+    QWidget* key = KeyControl("7");
+    QTest::mouseClick(key, Qt::LeftButton);
+    EXPECT_TRUE(Shows(key, 15));
+    QTest::mouseDClick(key, Qt::LeftButton);
+    EXPECT_TRUE(Shows(key, 14));
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(window->Link().PendingCommand(), "BEEP&M7&LCD");
+    QTest::mouseRelease(key, Qt::LeftButton);
+    EXPECT_TRUE(Shows(key, 15));
+}
+
+// A pointer move over a control, with the buttons held.
+void Move(QWidget* widget, QPoint to, Qt::MouseButtons held) {
+    QMouseEvent move(QEvent::MouseMove, to, widget->mapToGlobal(to), Qt::NoButton, held, {});
+    QApplication::sendEvent(widget, &move);
 }
 
 TEST_F(MainWindowTest, TheBackgroundDragsTheWindowWithAnyButton) {
     window->show();
+    auto* background = Control<QWidget>("background");
     const QPoint start = window->pos();
-    window->ImageMouseMove(50, 50);  // no press: nothing moves
+    Move(background, QPoint(50, 50), Qt::LeftButton);  // held, but not pressed here
     EXPECT_EQ(window->pos(), start);
-    QTest::mousePress(window->Image, Qt::MiddleButton, {}, QPoint(10, 10));
-    EXPECT_EQ(window->dragging, 505);
-    window->ImageMouseMove(30, 25);
+
+    QTest::mousePress(background, Qt::MiddleButton, {}, QPoint(10, 10));
+    Move(background, QPoint(30, 25), Qt::MiddleButton);
     EXPECT_EQ(window->pos(), start + QPoint(20, 15));
-    window->ImageMouseUp();
-    window->ImageMouseMove(90, 90);
+    QTest::mouseRelease(background, Qt::MiddleButton, {}, QPoint(30, 25));
+    Move(background, QPoint(90, 90), Qt::MiddleButton);
     EXPECT_EQ(window->pos(), start + QPoint(20, 15));
+
+    // The controls on the face take their own presses: no drag starts there.
+    for (QWidget* control : {Control<QWidget>("display"), Control<QWidget>("versionLabel"),
+                             KeyControl("5"), Control<QWidget>("englishButton")}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        const QPoint before = window->pos();
+        QTest::mousePress(control, Qt::LeftButton, {}, QPoint(2, 2));
+        Move(background, QPoint(80, 80), Qt::LeftButton);
+        QTest::mouseRelease(control, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_EQ(window->pos(), before);
+    }
 }
 
 TEST_F(MainWindowTest, LanguageButtonsQueueAndSwitchTheTexts) {
     window->show();
-    window->SpeedButton3->click();
-    window->SpeedButton4->click();
-    EXPECT_EQ(window->link.PendingCommand(), "LANGUAGE1&MENU00&LCD&BEEP");
-    EXPECT_TRUE(window->link.ChineseUi());
-    window->SpeedButton3->click();
-    EXPECT_EQ(window->link.PendingCommand(), "LANGUAGE0&MENU00&LCD&BEEP");
-    EXPECT_FALSE(window->link.ChineseUi());
+    QTest::mouseClick(Control<QToolButton>("englishButton"), Qt::LeftButton);
+    QTest::mouseClick(Control<QToolButton>("chineseButton"), Qt::LeftButton);
+    EXPECT_EQ(window->Link().PendingCommand(), "LANGUAGE1&MENU00&LCD&BEEP");
+    EXPECT_TRUE(window->Link().ChineseUi());
+    QTest::mouseClick(Control<QToolButton>("englishButton"), Qt::LeftButton);
+    EXPECT_EQ(window->Link().PendingCommand(), "LANGUAGE0&MENU00&LCD&BEEP");
+    EXPECT_FALSE(window->Link().ChineseUi());
 }
 
 TEST_F(MainWindowTest, Set9600QueuesStoresAndReopensWithTheActiveSettings) {
     WriteConfig({3, 2400, 2, 7, 2, 1});
+    window = MakeWindow(device);
     window->show();
     const int opens = device.openCount;
-    window->SpeedButton5->click();
-    EXPECT_EQ(window->link.PendingCommand(), "BAUDRATE2&MENU62&LCD");
-    EXPECT_EQ(window->savedSettings, (SettingsRecord{1, 9600, 0, 8, 1, 1}));
+    QTest::mouseClick(Control<QToolButton>("set9600Button"), Qt::LeftButton);
+    EXPECT_EQ(window->Link().PendingCommand(), "BAUDRATE2&MENU62&LCD");
+    EXPECT_EQ(window->SavedSettings(), (SettingsRecord{1, 9600, 0, 8, 1, 1}));
     EXPECT_EQ(device.openCount, opens + 1);
     EXPECT_EQ(device.applied.portNo, 3);  // the link stays on COM3 this run
     window->close();
-    std::string bytes;
-    QFile file(ConfigFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().toHex(' '),
+    EXPECT_EQ(ConfigBytes(),
               "01 00 00 00 80 25 00 00 00 00 00 00 08 00 00 00 01 00 00 00 01 00 00 00");
 }
 
 TEST_F(MainWindowTest, ClosingSavesAlwaysAndClosesOnlyAnOpenPort) {
     for (bool fail : {false, true}) {
-        QFile::remove(ConfigFile());
-        CountingDevice other;
+        SCOPED_TRACE(fail ? "port failed to open" : "port open");
+        RemoveConfig();
+        LoggingDevice other;
         other.failOpen = fail;
-        MainWindow main(other);
-        main.show();
-        const int closes = other.closeCount;
-        main.SpeedButton1->click();
-        EXPECT_FALSE(main.isVisible());
-        EXPECT_EQ(other.closeCount, closes + (fail ? 0 : 1)) << "failOpen " << fail;
-        EXPECT_TRUE(QFile::exists(ConfigFile()));
+        auto main = MakeWindow(other);
+        main->show();
+        other.log.clear();
+        QTest::mouseClick(Find<QToolButton>(main.get(), "closeButton"), Qt::LeftButton);
+        EXPECT_FALSE(main->isVisible());
+        EXPECT_EQ(other.log, fail ? std::vector<std::string>{} : std::vector<std::string>{"close"});
         EXPECT_EQ(QFile(ConfigFile()).size(), 24);
     }
 }
 
-TEST_F(MainWindowTest, ConfigClosesThePortRunsTheDialogAndReopensInEveryCase) {
-    WriteConfig({1, 9600, 0, 8, 2, 0});
+TEST_F(MainWindowTest, AFailedSaveShowsTheErrorBox) {
     window->show();
-    int ticks = 0;
-    QObject::connect(&window->Timer1, &QTimer::timeout, [&] { ++ticks; });
-    const int closes = device.closeCount;
-    QTimer::singleShot(400, [&] {
-        ASSERT_NE(window->Setup, nullptr);
-        EXPECT_GT(device.closeCount, closes);
-        window->Setup->ComboBox1->setCurrentIndex(4);  // COM 5
-        window->Setup->BitBtn3->click();               // OK
+    ASSERT_TRUE(QDir().mkdir(ConfigFile()));  // a directory where the file should be
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QTimer::singleShot(100, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = box->standardButtons();
+        box->accept();
     });
-    window->SpeedButton2->click();
-    EXPECT_GE(ticks, 2);  // the link ran on while the dialog was open
-    EXPECT_EQ(window->link.ActiveSettings().port, 5u);
+    window->close();
+    EXPECT_EQ(caption, "Vantiro Error");
+    EXPECT_EQ(text, "Open file failed, can not save this data.        ");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(buttons, QMessageBox::Ok);
+    EXPECT_FALSE(window->isVisible()) << "the program still ends";
+}
+
+TEST_F(MainWindowTest, ConfigWithOkReopensOnTheChosenPortWhileTheLinkRunsOn) {
+    WriteConfig({1, 9600, 0, 8, 2, 0});
+    window = MakeWindow(device);
+    window->show();
+    device.log.clear();
+    DialogWatcher watcher(device);
+    int ticks = 0;
+    QObject::connect(Control<QTimer>("supervisorTimer"), &QTimer::timeout, [&] { ++ticks; });
+    WhenTheDialogIsUp(400, [](SetupDialog& dialog) {
+        Find<QComboBox>(&dialog, "portBox")->setCurrentIndex(4);  // COM 5
+        Find<QComboBox>(&dialog, "baudBox")->setCurrentIndex(7);  // 19200 Bps
+        QTest::mouseClick(Find<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Control<QToolButton>("configButton"), Qt::LeftButton);
+
+    EXPECT_GE(ticks, 2) << "the link ran on while the dialog was open";
+    ASSERT_FALSE(device.log.empty());
+    EXPECT_EQ(device.log.front(), "close");
+    EXPECT_EQ(device.log[1], "dialog, port closed");
+    EXPECT_EQ(LastAfter(device.log, "dialog gone"), "open");
+    EXPECT_EQ(window->Link().ActiveSettings().port, 5u);
     EXPECT_EQ(device.applied.portNo, 5);
     EXPECT_TRUE(device.Active());
-    EXPECT_EQ(window->Setup, nullptr);
+    EXPECT_EQ(window->SavedSettings(), (SettingsRecord{5, 19200, 0, 8, 2, 0}));
+    EXPECT_TRUE(window->findChildren<SetupDialog*>().isEmpty()) << "the dialog is gone";
+}
+
+TEST_F(MainWindowTest, ConfigWithCancelReopensThePortInUseKeepingTheCorrections) {
+    WriteConfig({3, 56000, 0, 8, 1, 0});
+    window = MakeWindow(device);
+    window->show();
+    device.log.clear();
+    DialogWatcher watcher(device);
+    WhenTheDialogIsUp(200, [](SetupDialog& dialog) {
+        Find<QComboBox>(&dialog, "portBox")->setCurrentIndex(4);
+        QTest::mouseClick(Find<QPushButton>(&dialog, "cancelButton"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Control<QToolButton>("configButton"), Qt::LeftButton);
+
+    ASSERT_GE(device.log.size(), 2u);
+    EXPECT_EQ(device.log[0], "close");
+    EXPECT_EQ(device.log[1], "dialog, port closed");
+    EXPECT_EQ(LastAfter(device.log, "dialog gone"), "open");
+    EXPECT_TRUE(device.Active());
+    EXPECT_EQ(device.applied.portNo, 3);
+    EXPECT_EQ(window->Link().ActiveSettings().port, 3u);
+    // Put right when the dialog opened: these stand after Cancel.
+    EXPECT_EQ(window->SavedSettings(), (SettingsRecord{3, 9600, 0, 8, 2, 0}));
+    EXPECT_TRUE(window->findChildren<SetupDialog*>().isEmpty());
 }
 
 }  // namespace

@@ -1,23 +1,40 @@
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 #include "panel/setup_dialog.h"
 #include "platform/executable_dir.h"
+#include "widget_lookup.h"
 
 using namespace vantiro;
 
 namespace {
+
+QComboBox* List(const SetupDialog& d, const char* name) {
+    return Find<QComboBox>(&d, name);
+}
+QCheckBox* KeySoundBox(const SetupDialog& d) {
+    return Find<QCheckBox>(&d, "keySoundBox");
+}
+QPushButton* Button(const SetupDialog& d, const char* name) {
+    return Find<QPushButton>(&d, name);
+}
 
 // What the controls show once the dialog is up.
 struct Shown {
@@ -30,409 +47,418 @@ struct Shown {
 };
 
 void ExpectShows(const SetupDialog& dialog, const Shown& shown) {
-    EXPECT_EQ(dialog.ComboBox1->currentText(), shown.port);
-    EXPECT_EQ(dialog.ComboBox2->currentText(), shown.baud);
-    EXPECT_EQ(dialog.ComboBox5->currentText(), shown.dataBits);
-    EXPECT_EQ(dialog.ComboBox3->currentText(), shown.parity);
-    EXPECT_EQ(dialog.ComboBox4->currentText(), shown.stopBits);
-    EXPECT_EQ(dialog.CheckBox1->isChecked(), shown.keySound);
+    EXPECT_EQ(List(dialog, "portBox")->currentText(), shown.port);
+    EXPECT_EQ(List(dialog, "baudBox")->currentText(), shown.baud);
+    EXPECT_EQ(List(dialog, "dataBitsBox")->currentText(), shown.dataBits);
+    EXPECT_EQ(List(dialog, "parityBox")->currentText(), shown.parity);
+    EXPECT_EQ(List(dialog, "stopBitsBox")->currentText(), shown.stopBits);
+    EXPECT_EQ(KeySoundBox(dialog)->isChecked(), shown.keySound);
 }
 
 void Click(QWidget* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 void Ok(SetupDialog& d) {
-    Click(d.BitBtn3);
+    Click(Button(d, "okButton"));
 }
 void Cancel(SetupDialog& d) {
-    Click(d.BitBtn2);
+    Click(Button(d, "cancelButton"));
 }
-void Pick(QComboBox* list, const char* entry) {
+void Pick(QComboBox* list, const QString& entry) {
     const int index = list->findText(entry);
-    ASSERT_GE(index, 0) << entry;
+    ASSERT_GE(index, 0) << entry.toStdString();
     list->setCurrentIndex(index);
 }
 // Choices the user makes and then takes back or confirms.
 void ChooseOtherValues(SetupDialog& d) {
-    Pick(d.ComboBox1, "COM 6");
-    Pick(d.ComboBox2, "300 Bps");
-    Pick(d.ComboBox5, "5");
-    Pick(d.ComboBox3, "EVEN");
-    d.CheckBox1->setChecked(!d.CheckBox1->isChecked());
+    Pick(List(d, "portBox"), "COM 6");
+    Pick(List(d, "baudBox"), "300 Bps");
+    Pick(List(d, "dataBitsBox"), "5");
+    Pick(List(d, "parityBox"), "EVEN");
+    KeySoundBox(d)->setChecked(!KeySoundBox(d)->isChecked());
 }
 
-// The main window's copies, as the dialog edits them.
-class SetupDialogTest : public ::testing::Test {
-protected:
-    SetupDialog* Make(QWidget* parent = nullptr) {
-        return new SetupDialog(
-            saved, active, portOpen, [this] { ++closePortCalls; }, parent);
-    }
-    static void DeleteClosedDialogs() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    SettingsRecord saved{1, 9600, 0, 8, 2, 0};
-    LineSettings active{1, 9600, 0, 8, 2};
-    int32_t portOpen = 1;
-    int closePortCalls = 0;
-};
+const SettingsRecord kStored{1, 9600, 0, 8, 2, 0};
 
 // ---------------------------------------------------------------------------
 
 struct DialogCase {
     const char* name;
-    SettingsRecord saved;
-    LineSettings active;
-    int32_t portOpen;
+    SettingsRecord stored;
+    uint32_t portInUse;
     Shown shown;
     std::function<void(SetupDialog&)> act;  // ends by closing the dialog
-    SettingsRecord savedAfter;
-    LineSettings activeAfter;
-    int closePortCalls;
+    SettingsRecord settingsAfter;
+    uint32_t portAfter;
 };
 
 void PrintTo(const DialogCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class DialogSession : public SetupDialogTest, public ::testing::WithParamInterface<DialogCase> {};
+class DialogSession : public ::testing::TestWithParam<DialogCase> {};
 
 TEST_P(DialogSession, CorrectsShowsAndTakesOver) {
     const DialogCase& c = GetParam();
-    saved = c.saved;
-    active = c.active;
-    portOpen = c.portOpen;
+    SetupDialog dialog(c.stored, c.portInUse);
+    dialog.show();
+    ExpectShows(dialog, c.shown);
+    c.act(dialog);
 
-    QPointer<SetupDialog> dialog = Make();
-    dialog->show();
-    ExpectShows(*dialog, c.shown);
-    c.act(*dialog);
-
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(saved, c.savedAfter);
-    EXPECT_EQ(active, c.activeAfter);
-    EXPECT_EQ(closePortCalls, c.closePortCalls);
-    DeleteClosedDialogs();
-    EXPECT_TRUE(dialog.isNull()) << "a closed dialog frees itself";
-    delete dialog.data();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.Settings(), c.settingsAfter);
+    EXPECT_EQ(dialog.PortInUse(), c.portAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DialogSession,
     ::testing::Values(DialogCase{"StoredBaud56000StaysFixedWhenCancelled",
                                  {1, 56000, 0, 8, 2, 0},
-                                 {1, 9600, 0, 8, 2},
                                  1,
                                  {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
                                  Cancel,
                                  {1, 9600, 0, 8, 2, 0},
-                                 {1, 9600, 0, 8, 2},
-                                 0},
+                                 1},
                       DialogCase{"Parity3ShowsNone",
                                  {1, 9600, 3, 8, 2, 0},
-                                 {1, 9600, 0, 8, 2},
                                  1,
                                  {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
                                  Cancel,
                                  {1, 9600, 0, 8, 2, 0},
-                                 {1, 9600, 0, 8, 2},
-                                 0},
+                                 1},
                       DialogCase{"NegativeParityAndDataBitsCountAsTooLarge",
                                  {1, 9600, 0xFFFFFFFF, 0xFFFFFFF8, 2, 0},
-                                 {1, 9600, 0, 8, 2},
                                  1,
                                  {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
                                  Cancel,
                                  {1, 9600, 0, 8, 2, 0},
-                                 {1, 9600, 0, 8, 2},
-                                 0},
+                                 1},
                       DialogCase{"DataBits4Shows8",
                                  {1, 9600, 0, 4, 2, 0},
-                                 {1, 9600, 0, 8, 2},
                                  1,
                                  {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
                                  Cancel,
                                  {1, 9600, 0, 8, 2, 0},
-                                 {1, 9600, 0, 8, 2},
-                                 0},
+                                 1},
                       DialogCase{"KeySound2ShowsTickedAndOkStores1",
                                  {1, 9600, 0, 8, 2, 2},
-                                 {1, 9600, 0, 8, 2},
                                  1,
                                  {"COM 1", "9600 Bps", "8", "None", "2 Bit", true},
                                  Ok,
                                  {1, 9600, 0, 8, 2, 1},
-                                 {1, 9600, 0, 8, 2},
                                  1},
                       DialogCase{"UntickedKeySoundOkStores0",
                                  {1, 9600, 0, 8, 2, 1},
-                                 {1, 9600, 0, 8, 2},
                                  1,
                                  {"COM 1", "9600 Bps", "8", "None", "2 Bit", true},
                                  [](SetupDialog& d) {
-                                     Click(d.CheckBox1);
+                                     Click(KeySoundBox(d));
                                      Ok(d);
                                  },
                                  {1, 9600, 0, 8, 2, 0},
-                                 {1, 9600, 0, 8, 2},
                                  1},
                       DialogCase{"StoredStopBits1Becomes2",
                                  {1, 9600, 0, 8, 1, 0},
-                                 {1, 9600, 0, 8, 2},
                                  1,
                                  {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
                                  Cancel,
                                  {1, 9600, 0, 8, 2, 0},
-                                 {1, 9600, 0, 8, 2},
-                                 0},
+                                 1},
                       DialogCase{"ShowsThePortInUseNotTheStoredOne",
                                  {1, 9600, 0, 8, 1, 0},
-                                 {3, 19200, 1, 8, 2},
-                                 1,
+                                 3,
                                  {"COM 3", "9600 Bps", "8", "None", "2 Bit", false},
                                  Cancel,
                                  {3, 9600, 0, 8, 2, 0},
-                                 {3, 19200, 1, 8, 2},
-                                 0},
+                                 3},
                       DialogCase{"PortInUseZeroBecomes1",
                                  {4, 9600, 0, 8, 2, 0},
-                                 {0, 9600, 0, 8, 2},
                                  0,
                                  {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
                                  Cancel,
                                  {1, 9600, 0, 8, 2, 0},
-                                 {1, 9600, 0, 8, 2},
-                                 0},
+                                 1},
                       DialogCase{"PortInUseNineBecomes1",
                                  {4, 9600, 0, 8, 2, 0},
-                                 {9, 9600, 0, 8, 2},
-                                 0,
+                                 9,
                                  {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
                                  Cancel,
                                  {1, 9600, 0, 8, 2, 0},
-                                 {1, 9600, 0, 8, 2},
-                                 0},
+                                 1},
                       DialogCase{"PickingOneStopBitSnapsBack",
                                  {1, 9600, 0, 8, 2, 0},
-                                 {1, 9600, 0, 8, 2},
                                  1,
                                  {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
                                  [](SetupDialog& d) {
-                                     d.ComboBox4->setFocus();
-                                     QTest::keyClick(d.ComboBox4, Qt::Key_Up);
-                                     EXPECT_EQ(d.ComboBox4->currentText(), "2 Bit");
-                                     d.ComboBox4->setCurrentIndex(0);
-                                     EXPECT_EQ(d.ComboBox4->currentText(), "2 Bit");
+                                     QComboBox* stopBits = List(d, "stopBitsBox");
+                                     stopBits->setFocus();
+                                     QTest::keyClick(stopBits, Qt::Key_Up);
+                                     EXPECT_EQ(stopBits->currentText(), "2 Bit");
+                                     stopBits->setCurrentIndex(0);
+                                     EXPECT_EQ(stopBits->currentText(), "2 Bit");
                                      Ok(d);
                                  },
                                  {1, 9600, 0, 8, 2, 0},
-                                 {1, 9600, 0, 8, 2},
                                  1},
                       DialogCase{
                           "DefaultThenCancelKeepsPortAndKeySound",
                           {3, 19200, 2, 7, 2, 1},
-                          {3, 38400, 1, 7, 2},
-                          1,
+                          3,
                           {"COM 3", "19200 Bps", "7", "EVEN", "2 Bit", true},
                           [](SetupDialog& d) {
                               ChooseOtherValues(d);
-                              Click(d.BitBtn1);
+                              Click(Button(d, "defaultButton"));
                               EXPECT_TRUE(d.isVisible()) << "Default leaves the dialog open";
                               ExpectShows(d, {"COM 3", "9600 Bps", "8", "None", "2 Bit", true});
                               Cancel(d);
                           },
                           {3, 9600, 0, 8, 2, 1},
-                          {3, 38400, 1, 7, 2},
-                          0},
+                          3},
+                      DialogCase{"CancelTakesNothingOver",
+                                 {2, 4800, 1, 7, 2, 0},
+                                 2,
+                                 {"COM 2", "4800 Bps", "7", "ODD", "2 Bit", false},
+                                 [](SetupDialog& d) {
+                                     ChooseOtherValues(d);
+                                     Cancel(d);
+                                 },
+                                 {2, 4800, 1, 7, 2, 0},
+                                 2},
                       DialogCase{"CloseBoxTakesNothingOver",
                                  {2, 4800, 1, 7, 2, 0},
-                                 {2, 4800, 1, 7, 2},
-                                 1,
+                                 2,
                                  {"COM 2", "4800 Bps", "7", "ODD", "2 Bit", false},
                                  [](SetupDialog& d) {
                                      ChooseOtherValues(d);
                                      d.close();
                                  },
                                  {2, 4800, 1, 7, 2, 0},
-                                 {2, 4800, 1, 7, 2},
-                                 0},
-                      DialogCase{"OkWithCom5And19200ClosesTheOpenPort",
+                                 2},
+                      DialogCase{"OkWithCom5And19200",
                                  {1, 9600, 0, 8, 2, 0},
-                                 {1, 9600, 0, 8, 2},
                                  1,
                                  {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
                                  [](SetupDialog& d) {
-                                     Pick(d.ComboBox1, "COM 5");
-                                     Pick(d.ComboBox2, "19200 Bps");
+                                     Pick(List(d, "portBox"), "COM 5");
+                                     Pick(List(d, "baudBox"), "19200 Bps");
                                      Ok(d);
                                  },
                                  {5, 19200, 0, 8, 2, 0},
-                                 {5, 9600, 0, 8, 2},
-                                 1},
-                      DialogCase{"OkWithCom5And19200LeavesAClosedPortAlone",
-                                 {1, 9600, 0, 8, 2, 0},
-                                 {1, 9600, 0, 8, 2},
-                                 0,
-                                 {"COM 1", "9600 Bps", "8", "None", "2 Bit", false},
-                                 [](SetupDialog& d) {
-                                     Pick(d.ComboBox1, "COM 5");
-                                     Pick(d.ComboBox2, "19200 Bps");
-                                     Ok(d);
-                                 },
-                                 {5, 19200, 0, 8, 2, 0},
-                                 {5, 9600, 0, 8, 2},
-                                 0},
+                                 5},
                       DialogCase{"OkTakesEveryChoiceOver",
                                  {2, 4800, 1, 7, 2, 0},
-                                 {2, 4800, 1, 7, 2},
-                                 1,
+                                 2,
                                  {"COM 2", "4800 Bps", "7", "ODD", "2 Bit", false},
                                  [](SetupDialog& d) {
                                      ChooseOtherValues(d);
                                      Ok(d);
                                  },
                                  {6, 300, 2, 5, 2, 1},
-                                 {6, 4800, 1, 7, 2},
-                                 1}),
-    [](const auto& info) { return info.param.name; });
+                                 6}),
+    [](const ::testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
 
 // Every entry stands for its value both ways: shown for the stored value, and
-// stored again by "&OK".
-TEST_F(SetupDialogTest, EveryEntryRoundTrips) {
+// stored by "&OK" when picked in a dialog that showed another value.
+TEST(SetupDialogEntries, EveryEntryRoundTrips) {
     struct Entry {
-        uint32_t SettingsRecord::*field;
         uint32_t value;
-        QComboBox* SetupDialog::*list;
         QString text;
     };
-    std::vector<Entry> entries;
-    for (uint32_t rate : kTableBauds)
-        entries.push_back(
-            {&SettingsRecord::baud, rate, &SetupDialog::ComboBox2, QString("%1 Bps").arg(rate)});
+    struct Field {
+        uint32_t SettingsRecord::*field;
+        const char* list;
+        std::vector<Entry> entries;
+    };
+    Field baud{&SettingsRecord::baud, "baudBox", {}};
+    for (uint32_t rate : kTableBauds) baud.entries.push_back({rate, QString("%1 Bps").arg(rate)});
+    Field dataBits{&SettingsRecord::byteSize, "dataBitsBox", {}};
     for (uint32_t bits = 5; bits <= 8; ++bits)
-        entries.push_back(
-            {&SettingsRecord::byteSize, bits, &SetupDialog::ComboBox5, QString::number(bits)});
-    const char* parities[] = {"None", "ODD", "EVEN"};
-    for (uint32_t parity = 0; parity <= 2; ++parity)
-        entries.push_back(
-            {&SettingsRecord::parity, parity, &SetupDialog::ComboBox3, parities[parity]});
+        dataBits.entries.push_back({bits, QString::number(bits)});
+    const Field parity{
+        &SettingsRecord::parity, "parityBox", {{0, "None"}, {1, "ODD"}, {2, "EVEN"}}};
 
-    for (const Entry& entry : entries) {
-        SCOPED_TRACE(entry.text.toStdString());
-        saved = {1, 9600, 0, 8, 2, 0};
-        saved.*entry.field = entry.value;
-        QPointer<SetupDialog> dialog = Make();
-        dialog->show();
-        EXPECT_EQ(((*dialog).*entry.list)->currentText(), entry.text);
-        saved.*entry.field = 0;
-        Ok(*dialog);
-        EXPECT_EQ(saved.*entry.field, entry.value);
-        DeleteClosedDialogs();
-    }
+    for (const Field& field : {baud, dataBits, parity})
+        for (const Entry& entry : field.entries) {
+            SCOPED_TRACE(entry.text.toStdString());
+            SettingsRecord stored = kStored;
+            stored.*field.field = entry.value;
+            SetupDialog showing(stored, 1);
+            showing.show();
+            EXPECT_EQ(List(showing, field.list)->currentText(), entry.text);
+
+            const Entry& other = entry.value == field.entries.front().value ? field.entries.back()
+                                                                            : field.entries.front();
+            stored.*field.field = other.value;
+            SetupDialog picking(stored, 1);
+            picking.show();
+            Pick(List(picking, field.list), entry.text);
+            Ok(picking);
+            EXPECT_EQ(picking.Settings().*field.field, entry.value);
+        }
 
     for (uint32_t port = 1; port <= 8; ++port) {
-        active.port = port;
-        QPointer<SetupDialog> dialog = Make();
-        dialog->show();
-        EXPECT_EQ(dialog->ComboBox1->currentText(), QString("COM %1").arg(port));
-        active.port = 0;
-        Ok(*dialog);
-        EXPECT_EQ(active.port, port);
-        EXPECT_EQ(saved.port, port);
-        DeleteClosedDialogs();
+        SCOPED_TRACE(port);
+        SetupDialog showing(kStored, port);
+        showing.show();
+        EXPECT_EQ(List(showing, "portBox")->currentText(), QString("COM %1").arg(port));
+
+        SetupDialog picking(kStored, port == 1 ? 8 : 1);
+        picking.show();
+        Pick(List(picking, "portBox"), QString("COM %1").arg(port));
+        Ok(picking);
+        EXPECT_EQ(picking.PortInUse(), port);
+        EXPECT_EQ(picking.Settings().port, port);
     }
 }
 
-TEST_F(SetupDialogTest, EveryShowingRereadsTheSettings) {
-    std::unique_ptr<SetupDialog> dialog(Make());
-    dialog->show();
-    dialog->hide();
-    saved.baud = 57600;
-    active.port = 7;
-    dialog->show();
-    ExpectShows(*dialog, {"COM 7", "57600 Bps", "8", "None", "2 Bit", false});
+TEST(SetupDialogShowing, EveryShowingShowsTheSettingsAgain) {
+    SetupDialog dialog({1, 57600, 0, 8, 2, 0}, 7);
+    dialog.show();
+    ChooseOtherValues(dialog);
+    dialog.hide();
+    dialog.show();
+    ExpectShows(dialog, {"COM 7", "57600 Bps", "8", "None", "2 Bit", false});
 }
 
 // ---------------------------------------------------------------------------
 
-TEST_F(SetupDialogTest, FrameAndLayout) {
+TEST(SetupDialogLayout, FixedFrameCentredOnTheScreen) {
     // A main window off the centre: the dialog still centres on the screen.
     QWidget mainWindow;
     mainWindow.setGeometry(10, 10, 120, 90);
     mainWindow.show();
-    std::unique_ptr<SetupDialog> dialog(Make(&mainWindow));
-    dialog->show();
-    EXPECT_EQ(dialog->windowTitle(), "Communication Setup");
-    EXPECT_EQ(dialog->size(), QSize(203, 276));
-    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "not resizable";
-    const Qt::WindowFlags flags = dialog->windowFlags();
+    SetupDialog dialog(kStored, 1, &mainWindow);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Communication Setup");
+    EXPECT_EQ(dialog.size(), QSize(203, 276));
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "not resizable";
+    const Qt::WindowFlags flags = dialog.windowFlags();
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowContextHelpButtonHint));
-
-    const struct {
-        QWidget* widget;
-        QWidget* on;
-        QRect geometry;
-    } controls[] = {
-        {dialog->Panel1, dialog.get(), {8, 8, 185, 217}},
-        {dialog->Label4, dialog->Panel1, {16, 24, 52, 13}},
-        {dialog->Label8, dialog->Panel1, {16, 152, 42, 13}},
-        {dialog->ComboBox1, dialog->Panel1, {72, 20, 65, 21}},
-        {dialog->ComboBox2, dialog->Panel1, {72, 52, 97, 21}},
-        {dialog->ComboBox5, dialog->Panel1, {72, 84, 41, 21}},
-        {dialog->ComboBox4, dialog->Panel1, {72, 148, 49, 21}},
-        {dialog->CheckBox1, dialog->Panel1, {14, 184, 161, 17}},
-        {dialog->BitBtn3, dialog.get(), {136, 241, 57, 25}},
-        {dialog->BitBtn2, dialog.get(), {72, 241, 57, 25}},
-        {dialog->BitBtn1, dialog.get(), {8, 241, 57, 25}},
-    };
-    for (const auto& control : controls) {
-        SCOPED_TRACE(control.widget->metaObject()->className());
-        EXPECT_EQ(control.widget->parentWidget(), control.on);
-        EXPECT_EQ(control.widget->geometry(), control.geometry);
-    }
-
-    const QRect screen = dialog->screen()->geometry();
-    EXPECT_LE((dialog->frameGeometry().center() - screen.center()).manhattanLength(), 2)
-        << "centred on the screen";
+    const QRect screen = dialog.screen()->geometry();
+    EXPECT_LE((dialog.frameGeometry().center() - screen.center()).manhattanLength(), 2);
 }
 
-TEST_F(SetupDialogTest, ColoursAndBoldTexts) {
-    std::unique_ptr<SetupDialog> dialog(Make());
+// Each control inside what holds it and clear of its neighbours, each caption
+// on the line of its list, to its left.
+TEST(SetupDialogLayout, ControlsLieInsideApartAndBesideTheirCaptions) {
+    SetupDialog dialog(kStored, 1);
+    auto* panel = Find<QFrame>(&dialog, "panel");
+    const std::vector<const char*> onPanel = {
+        "portLabel", "baudLabel",   "dataBitsLabel", "parityLabel", "stopBitsLabel", "portBox",
+        "baudBox",   "dataBitsBox", "parityBox",     "stopBitsBox", "keySoundBox"};
+    const std::vector<const char*> onDialog = {"panel", "okButton", "cancelButton",
+                                               "defaultButton"};
+    for (const auto& [holder, names] :
+         {std::pair<QWidget*, std::vector<const char*>>{panel, onPanel}, {&dialog, onDialog}}) {
+        const QRect inside = holder == panel ? panel->contentsRect() : dialog.rect();
+        std::vector<std::pair<const char*, QRect>> taken;
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            auto* control = Find<QWidget>(&dialog, name);
+            EXPECT_EQ(control->parentWidget(), holder);
+            EXPECT_TRUE(inside.contains(control->geometry()));
+            for (const auto& [otherName, other] : taken)
+                EXPECT_FALSE(control->geometry().intersects(other)) << "overlaps " << otherName;
+            taken.push_back({name, control->geometry()});
+        }
+    }
+    const std::pair<const char*, const char*> captions[] = {{"portLabel", "portBox"},
+                                                            {"baudLabel", "baudBox"},
+                                                            {"dataBitsLabel", "dataBitsBox"},
+                                                            {"parityLabel", "parityBox"},
+                                                            {"stopBitsLabel", "stopBitsBox"}};
+    for (const auto& [captionName, listName] : captions) {
+        SCOPED_TRACE(captionName);
+        const QRect caption = Find<QWidget>(&dialog, captionName)->geometry();
+        const QRect list = Find<QWidget>(&dialog, listName)->geometry();
+        EXPECT_LT(caption.right(), list.left());
+        EXPECT_GE(caption.center().y(), list.top());
+        EXPECT_LE(caption.center().y(), list.bottom());
+    }
+}
+
+// In the substituted font, bold where the dialog has it: no caption, button
+// text or list entry is cut off.
+TEST(SetupDialogLayout, TextsFitTheirBoxes) {
+    SetupDialog dialog(kStored, 1);
+    dialog.show();
+    for (const char* name :
+         {"portLabel", "baudLabel", "dataBitsLabel", "parityLabel", "stopBitsLabel"}) {
+        SCOPED_TRACE(name);
+        auto* caption = Find<QLabel>(&dialog, name);
+        const QFontMetrics metrics(caption->font());
+        EXPECT_LE(metrics.horizontalAdvance(caption->text()), caption->width());
+        EXPECT_LE(metrics.ascent() + metrics.descent(), caption->height());
+    }
+    for (const char* name : {"okButton", "cancelButton", "defaultButton"}) {
+        SCOPED_TRACE(name);
+        auto* button = Button(dialog, name);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect contents =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const QString text = QString(button->text()).remove(QLatin1Char('&'));
+        EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(text), contents.width());
+    }
+    {
+        QCheckBox* box = KeySoundBox(dialog);
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect contents =
+            box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), contents.width());
+    }
+    for (const char* name : {"portBox", "baudBox", "dataBitsBox", "parityBox", "stopBitsBox"}) {
+        QComboBox* list = List(dialog, name);
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = false;
+        const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                          QStyle::SC_ComboBoxEditField, list);
+        for (int i = 0; i < list->count(); ++i)
+            EXPECT_LE(QFontMetrics(list->font()).horizontalAdvance(list->itemText(i)),
+                      field.width())
+                << name << ": " << list->itemText(i).toStdString();
+    }
+}
+
+// The colours as drawn: a style that ignored the palette would lose them.
+TEST(SetupDialogLayout, CaptionsAndButtonsDrawInTheirColours) {
+    SetupDialog dialog(kStored, 1);
+    dialog.show();
     const QColor navy(0, 0, 128);
-    for (QWidget* w :
-         {static_cast<QWidget*>(dialog->Label3), static_cast<QWidget*>(dialog->Label4),
-          static_cast<QWidget*>(dialog->Label6), static_cast<QWidget*>(dialog->Label7),
-          static_cast<QWidget*>(dialog->Label8), static_cast<QWidget*>(dialog->CheckBox1)}) {
-        EXPECT_EQ(w->palette().color(QPalette::WindowText), navy);
-        EXPECT_TRUE(w->font().bold());
+    for (const char* name : {"portLabel", "baudLabel", "dataBitsLabel", "parityLabel",
+                             "stopBitsLabel", "keySoundBox"}) {
+        auto* caption = Find<QWidget>(&dialog, name);
+        EXPECT_TRUE(DrawsColour(caption, navy)) << name;
+        EXPECT_TRUE(caption->font().bold()) << name;
     }
-    const std::pair<QPushButton*, QColor> buttons[] = {{dialog->BitBtn3, QColor(255, 0, 0)},
-                                                       {dialog->BitBtn2, QColor(0, 128, 0)},
-                                                       {dialog->BitBtn1, QColor(0, 0, 255)}};
-    for (const auto& [button, colour] : buttons) {
-        EXPECT_EQ(button->palette().color(QPalette::ButtonText), colour);
-        EXPECT_TRUE(button->font().bold());
-        EXPECT_FALSE(button->isDefault() || button->autoDefault());
+    const std::pair<const char*, QColor> buttons[] = {{"okButton", QColor(255, 0, 0)},
+                                                      {"cancelButton", QColor(0, 128, 0)},
+                                                      {"defaultButton", QColor(0, 0, 255)}};
+    for (const auto& [name, colour] : buttons) {
+        QPushButton* button = Button(dialog, name);
+        EXPECT_TRUE(DrawsColour(button, colour)) << name;
+        EXPECT_TRUE(button->font().bold()) << name;
+        EXPECT_FALSE(button->isDefault() || button->autoDefault()) << name;
     }
-    for (QComboBox* list : {dialog->ComboBox1, dialog->ComboBox2, dialog->ComboBox3,
-                            dialog->ComboBox4, dialog->ComboBox5})
-        EXPECT_FALSE(list->isEditable());
-    EXPECT_EQ(dialog->font().pixelSize(), 11);
+    for (const char* name : {"portBox", "baudBox", "dataBitsBox", "parityBox", "stopBitsBox"})
+        EXPECT_FALSE(List(dialog, name)->isEditable()) << name;
+    EXPECT_EQ(dialog.font().pixelSize(), 11);
 }
 
-TEST_F(SetupDialogTest, TabOrderStartsAtOk) {
-    std::unique_ptr<SetupDialog> dialog(Make());
-    dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-    EXPECT_EQ(QApplication::focusWidget(), dialog->BitBtn3);
+TEST(SetupDialogKeyboard, TabOrderStartsAtOk) {
+    SetupDialog dialog(kStored, 1);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(QApplication::focusWidget(), Button(dialog, "okButton"));
 
-    const std::vector<QWidget*> expected = {dialog->BitBtn3,   dialog->BitBtn2,   dialog->BitBtn1,
-                                            dialog->ComboBox1, dialog->ComboBox2, dialog->ComboBox5,
-                                            dialog->ComboBox3, dialog->ComboBox4, dialog->CheckBox1,
-                                            dialog->BitBtn3};
+    std::vector<QWidget*> expected;
+    for (const char* name : {"okButton", "cancelButton", "defaultButton", "portBox", "baudBox",
+                             "dataBitsBox", "parityBox", "stopBitsBox", "keySoundBox", "okButton"})
+        expected.push_back(Find<QWidget>(&dialog, name));
     std::vector<QWidget*> visited = {QApplication::focusWidget()};
     for (size_t i = 1; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -441,58 +467,59 @@ TEST_F(SetupDialogTest, TabOrderStartsAtOk) {
     EXPECT_EQ(visited, expected);
 }
 
-TEST_F(SetupDialogTest, PortEntriesTellTheirDevice) {
+TEST(SetupDialogPorts, PortEntriesTellTheirDevice) {
     const std::filesystem::path link = std::filesystem::path(ExecutableDir()) / "COM8";
     std::filesystem::remove(link);
     std::filesystem::create_symlink("/dev/null", link);
-    std::unique_ptr<SetupDialog> dialog(Make());
+    SetupDialog dialog(kStored, 1);
     std::filesystem::remove(link);
 
-    EXPECT_EQ(dialog->ComboBox1->itemData(7, Qt::ToolTipRole).toString(),
+    QComboBox* ports = List(dialog, "portBox");
+    EXPECT_EQ(ports->itemData(7, Qt::ToolTipRole).toString(),
               QString::fromStdString(link.string()) + " -> /dev/null");
-    EXPECT_EQ(dialog->ComboBox1->itemData(1, Qt::ToolTipRole).toString(), "/dev/ttyS1");
+    EXPECT_EQ(ports->itemData(1, Qt::ToolTipRole).toString(), "/dev/ttyS1");
 }
 
 // Shown modally, as the Config button does it: the main window's timers go
 // on, Escape and Enter on a list do nothing, Enter on a button presses it.
-TEST_F(SetupDialogTest, ModalLoopKeepsTimersAndKnowsNoDefaultButton) {
+TEST(SetupDialogKeyboard, ModalLoopKeepsTimersAndKnowsNoDefaultButton) {
     int ticks = 0;
     QTimer mainTimer;
     QObject::connect(&mainTimer, &QTimer::timeout, [&] { ++ticks; });
     mainTimer.start(10);
 
-    QPointer<SetupDialog> dialog = Make();
+    SetupDialog dialog(kStored, 1);
     bool openAfterEscape = false;
     bool openAfterEnterOnList = false;
     bool closedByEnterOnButton = false;
     int ticksWhileOpen = 0;
     QTimer::singleShot(200, [&] {
         ticksWhileOpen = ticks;
-        QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
-        openAfterEscape = dialog->isVisible();
-        dialog->ComboBox2->setFocus();
-        QTest::keyClick(dialog->ComboBox2, Qt::Key_Escape);
-        QTest::keyClick(dialog->ComboBox2, Qt::Key_Return);
-        QTest::keyClick(dialog->ComboBox2, Qt::Key_Enter, Qt::KeypadModifier);
-        openAfterEnterOnList = dialog->isVisible();
-        dialog->BitBtn2->setFocus();
-        QTest::keyClick(dialog->BitBtn2, Qt::Key_Return);
-        closedByEnterOnButton = dialog && !dialog->isVisible();
+        ChooseOtherValues(dialog);
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Escape);
+        openAfterEscape = dialog.isVisible();
+        QComboBox* baud = List(dialog, "baudBox");
+        baud->setFocus();
+        QTest::keyClick(baud, Qt::Key_Escape);
+        QTest::keyClick(baud, Qt::Key_Return);
+        QTest::keyClick(baud, Qt::Key_Enter, Qt::KeypadModifier);
+        openAfterEnterOnList = dialog.isVisible();
+        QPushButton* cancel = Button(dialog, "cancelButton");
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
+        closedByEnterOnButton = !dialog.isVisible();
     });
     // A guard, should the keys above fail to close it.
-    QTimer::singleShot(5000, [&] {
-        if (dialog) dialog->close();
-    });
-    dialog->exec();
+    QTimer::singleShot(5000, &dialog, [&] { dialog.close(); });
+    dialog.exec();
 
     EXPECT_GE(ticksWhileOpen, 5);
     EXPECT_TRUE(openAfterEscape);
     EXPECT_TRUE(openAfterEnterOnList);
     EXPECT_TRUE(closedByEnterOnButton);
-    EXPECT_EQ(closePortCalls, 0) << "Enter pressed Cancel, not OK";
-    EXPECT_EQ(saved, (SettingsRecord{1, 9600, 0, 8, 2, 0}));
-    DeleteClosedDialogs();
-    EXPECT_TRUE(dialog.isNull());
+    // Enter pressed Cancel, not OK: none of the choices was taken over.
+    EXPECT_EQ(dialog.PortInUse(), 1u);
+    EXPECT_EQ(dialog.Settings(), kStored);
 }
 
 }  // namespace

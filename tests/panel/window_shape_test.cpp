@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <ostream>
 
 #include "panel/window_shape.h"
 
@@ -19,6 +20,10 @@ struct ShapeCase {
     std::vector<QPoint> red;          // pure-red pixels of an 8 x 4 picture
     std::vector<QPoint> nearlyRed{};  // (254,0,0) and (255,0,1)
 };
+
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.red.size() << " pure red, " << c.nearlyRed.size() << " nearly red";
+}
 
 class WindowShape : public ::testing::TestWithParam<ShapeCase> {};
 
@@ -46,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"SinglePixelInside", {{4, 2}}},
         ShapeCase{"TwoRunsInARow", {{1, 0}, {2, 0}, {5, 0}}},
         ShapeCase{"NearlyRedStays", {}, {{3, 1}, {4, 1}}}),
-    [](const auto& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
 
 TEST(WindowShapeOfThePanel, LosesExactlyItsFourCorners) {
     const QImage background(QStringLiteral(":/assets/background.png"));

@@ -2,17 +2,15 @@
 
 namespace vantiro {
 DeviceLink::DeviceLink(CommDevice& device, LcdDisplay& display)
-    : device_(device), display_(display) {}
+    : mirror_(display),
+      scanner_(device),
+      port_(device, mirror_),
+      supervisor_(device, port_, scanner_, mirror_) {}
 
-void DeviceLink::QueueCommand(const std::string& command) {
-    state.commandPending = 1;
-    state.pendingCommand = command;
-}
-
-void DeviceLink::SendToDevice(const std::string& message) {
-    device_.Write(reinterpret_cast<const uint8_t*>(message.data()),
-                  static_cast<int>(message.size()));
-    state.replyState = kAwaiting;
+// Only the scanner's "UP" reply ends the search.
+void DeviceLink::Timer0Timer() {
+    if (scanner_.Timer0Timer(supervisor_.linkPhase() == LinkPhase::searching))
+        supervisor_.UpReplyFound();
 }
 
 }  // namespace vantiro

@@ -5,69 +5,63 @@
 
 #include "link/comm_device.h"
 #include "link/display.h"
+#include "link/display_mirror.h"
 #include "link/line_settings.h"
-#include "link/link_state.h"
+#include "link/link_supervisor.h"
+#include "link/port_binding.h"
+#include "link/reply_scanner.h"
 
 namespace vantiro {
-// The device link: the serial binding, the message sender, the reply scanner
-// (Timer0Timer, every 40 ms), the link supervisor (Timer1Timer, every 100 ms)
-// and the display mirror. It reads no clock: whoever owns it calls the two
-// ticks, so every timing rule is a count of calls.
-//
-// The link owns the line settings in use (activeSettings): the window gives
-// it those of the configuration file, the setup dialog's port choice goes
-// through SetPort, and the line search changes baud and parity as it goes.
+// The device link: the port binding, the reply scanner (Timer0Timer, every
+// 40 ms), the link supervisor (Timer1Timer, every 100 ms) and the display
+// mirror, each keeping its own state. It reads no clock: whoever owns it
+// calls the two ticks, so every timing rule is a count of calls. Everything
+// runs on one thread, so the parts share no locks.
 class DeviceLink {
 public:
     DeviceLink(CommDevice& device, LcdDisplay& display);
-
-    LinkState state;
+    // The parts refer to one another.
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
 
     // Serial binding.
-    void OpenPort();   // applies activeSettings; outcome in PortOpen()
-    void ClosePort();  // leaves PortOpen() as it is
-    bool PortOpen() const { return portOpen_; }
+    void OpenPort() { port_.OpenPort(); }    // applies activeSettings; outcome in PortOpen()
+    void ClosePort() { port_.ClosePort(); }  // leaves PortOpen() as it is
+    bool PortOpen() const { return port_.PortOpen(); }
 
-    const LineSettings& ActiveSettings() const { return activeSettings_; }
-    void SetActiveSettings(const LineSettings& settings) { activeSettings_ = settings; }
+    const LineSettings& ActiveSettings() const { return port_.ActiveSettings(); }
+    void SetActiveSettings(const LineSettings& settings) { port_.SetActiveSettings(settings); }
     // The port the next OpenPort opens; the line format stays.
-    void SetPort(uint32_t port) { activeSettings_.port = port; }
+    void SetPort(uint32_t port) { port_.SetPort(port); }
 
     // The language of the program's own texts and of the instrument's display.
-    void SetLanguage(bool chinese) { state.chineseUi = chinese ? 1 : 0; }
-    bool ChineseUi() const { return state.chineseUi == 1; }
+    void SetLanguage(bool chinese) { mirror_.SetLanguage(chinese); }
+    bool ChineseUi() const { return mirror_.chineseUi(); }
 
     // Puts a bare command text into the one-place slot, replacing one not yet sent.
-    void QueueCommand(const std::string& command);
-    bool CommandPending() const { return state.commandPending == 1; }
-    const std::string& PendingCommand() const { return state.pendingCommand; }
+    void QueueCommand(const std::string& command) { supervisor_.QueueCommand(command); }
+    bool CommandPending() const { return supervisor_.commandPending(); }
+    const std::string& PendingCommand() const { return supervisor_.pendingCommand(); }
 
     // The instrument's cursor column as last received; 20 and above: no cursor.
-    uint32_t CursorColumn() const { return state.cursorColumn; }
+    uint32_t CursorColumn() const { return scanner_.cursorColumn(); }
 
     // Writes the message in one Write and marks a reply as awaited.
-    void SendToDevice(const std::string& message);
+    void SendToDevice(const std::string& message) { supervisor_.SendToDevice(message); }
 
     void Timer0Timer();  // reply scanner
-    void Timer1Timer();  // link supervisor
+    void Timer1Timer() { supervisor_.Timer1Timer(); }
 
-    // Display operations, called by the supervisor at fixed points of its tick.
-    void ShowPortError();
-    void ShowSearchText();
-    void ShowStepLabel(const std::string& stepText, int parity);
-    void MirrorDisplay();
+    // The parts, to be watched: all their state is read-only from outside.
+    const ReplyScanner& Scanner() const { return scanner_; }
+    const LinkSupervisor& Supervisor() const { return supervisor_; }
+    const DisplayMirror& Mirror() const { return mirror_; }
 
 private:
-    void SearchingTick();
-    void FoundTick();
-    void LanguageTick();
-    void RunningTick();
-    void ApplyPacing(uint32_t baud, uint32_t* dwell);
-
-    CommDevice& device_;
-    LcdDisplay& display_;
-    LineSettings activeSettings_;
-    bool portOpen_ = false;
+    DisplayMirror mirror_;
+    ReplyScanner scanner_;
+    PortBinding port_;
+    LinkSupervisor supervisor_;
 };
 
 }  // namespace vantiro

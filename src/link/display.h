@@ -1,8 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vantiro {
+// The instrument's display has two rows of 20 columns. A cursor column past
+// the last one, taken unsigned so every negative value counts too, means
+// there is no cursor.
+inline constexpr int kRowWidth = 20;
+inline constexpr uint32_t kNoCursor = 20;
+
 // The panel's three text rows. Texts are byte strings: the instrument's rows
 // as received, the program's own texts in GBK.
 enum class DisplayRow { Label_1, Label_2, Label_3 };  // row 1, row 2, cursor row over row 2

@@ -1,45 +1,44 @@
-// What the panel's three rows show: port error, search texts, step labels and
-// the mirrored instrument display with its blinking cursor.
-#include "link/device_link.h"
+#include "link/display_mirror.h"
+
 #include "link/status_texts.h"
 
 namespace vantiro {
-void DeviceLink::ShowPortError() {
-    const StatusTexts& texts = TextsFor(state.chineseUi);
+void DisplayMirror::ShowPortError(int portNo) {
+    const StatusTexts& texts = TextsFor(chineseUi_);
     display_.SetRowText(DisplayRow::Label_1, texts.errorWord);
-    display_.SetRowText(DisplayRow::Label_2, texts.cantOpen + std::to_string(device_.PortNo()));
+    display_.SetRowText(DisplayRow::Label_2, texts.cantOpen + std::to_string(portNo));
     display_.SetRowText(DisplayRow::Label_3, "");
 }
 
-void DeviceLink::ShowSearchText() {
-    const StatusTexts& texts = TextsFor(state.chineseUi);
+void DisplayMirror::ShowSearchText() {
+    const StatusTexts& texts = TextsFor(chineseUi_);
     display_.SetRowText(DisplayRow::Label_1, texts.searching);
-    for (int i = 0; i < 3; ++i) state.parityLabels[i] = texts.parity[i];
+    for (int i = 0; i < 3; ++i) parityLabels_[i] = texts.parity[i];
 }
 
-void DeviceLink::ShowStepLabel(const std::string& stepText, int parity) {
-    display_.SetRowText(DisplayRow::Label_2, stepText + state.parityLabels[parity] + kStepLabelEnd);
+void DisplayMirror::ShowStepLabel(const std::string& stepText, int parity) {
+    display_.SetRowText(DisplayRow::Label_2, stepText + parityLabels_[parity] + kStepLabelEnd);
 }
 
-void DeviceLink::MirrorDisplay() {
-    display_.SetRowText(DisplayRow::Label_1, state.lcdLine1);
-    display_.SetRowText(DisplayRow::Label_2, state.lcdLine2);
-    ++state.blinkTicks;
-    if (state.cursorColumn >= kNoCursor) {
-        state.cursorRowText.clear();
+// The glyph shows for five ticks and hides for five. blinkTicks goes on
+// counting while there is no cursor, so a cursor that comes after a long
+// pause is toggled at once; a cursor row left unchanged keeps its old column
+// until the next toggle.
+void DisplayMirror::MirrorDisplay(const std::string& lcdLine1, const std::string& lcdLine2,
+                                  uint32_t cursorColumn) {
+    display_.SetRowText(DisplayRow::Label_1, lcdLine1);
+    display_.SetRowText(DisplayRow::Label_2, lcdLine2);
+    ++blinkTicks_;
+    if (cursorColumn >= kNoCursor) {
+        cursorRowText_.clear();
         display_.SetRowText(DisplayRow::Label_3, "");
         return;
     }
-    state.cursorRowText = std::string(state.cursorColumn, ' ') + kCursorGlyph;
-    if (state.blinkTicks < 5) return;
-    state.blinkTicks = 0;
-    if (state.blinkOn == 0) {
-        state.blinkOn = 1;
-        display_.SetRowText(DisplayRow::Label_3, state.cursorRowText);
-    } else {
-        state.blinkOn = 0;
-        display_.SetRowText(DisplayRow::Label_3, "");
-    }
+    cursorRowText_ = std::string(cursorColumn, ' ') + kCursorGlyph;
+    if (blinkTicks_ < 5) return;
+    blinkTicks_ = 0;
+    blinkOn_ = !blinkOn_;
+    display_.SetRowText(DisplayRow::Label_3, blinkOn_ ? cursorRowText_ : std::string());
 }
 
 }  // namespace vantiro

@@ -13,8 +13,8 @@ std::string GreetingMessage() {
     return CR + LF + std::string(Command::Greeting) + CR;
 }
 
-std::string LanguageMessage(int chineseUi) {
-    const auto text = chineseUi == 1 ? Command::LanguageChinese : Command::LanguageEnglish;
+std::string LanguageMessage(bool chineseUi) {
+    const auto text = chineseUi ? Command::LanguageChinese : Command::LanguageEnglish;
     return CR + LF + std::string(text) + CR + LF;
 }
 

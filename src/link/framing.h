@@ -32,7 +32,7 @@ std::string KeyCommand(char code);
 // The six kinds of outgoing message.
 std::string SearchProbe();                              // CR CR CR "DL" CR
 std::string GreetingMessage();                          // CR LF "BEEP&LCD" CR
-std::string LanguageMessage(int chineseUi);             // CR LF "LANGUAGEn&MENU00&LCD" CR LF
+std::string LanguageMessage(bool chineseUi);            // CR LF "LANGUAGEn&MENU00&LCD" CR LF
 std::string QueuedMessage(const std::string& command);  // CR LF command CR
 std::string PollMessage();                              // CR LF "LCD" CR
 

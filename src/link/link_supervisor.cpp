@@ -1,97 +1,114 @@
-// Timer1Timer: finds the instrument's line settings, greets it, sends the
-// language once, then polls, sends queued commands, repeats unanswered
-// messages and falls back to the search.
-#include "link/device_link.h"
+#include "link/link_supervisor.h"
+
 #include "link/framing.h"
 #include "link/line_search.h"
 
 namespace vantiro {
-void DeviceLink::Timer1Timer() {
-    if (!portOpen_) {
+void LinkSupervisor::Timer1Timer() {
+    if (!port_.PortOpen()) {
         // Frozen until a button reopens the port; a search then starts at step 0.
-        ShowPortError();
-        state.phaseTicks = 0;
-        state.searchStep = 0;
+        mirror_.ShowPortError(device_.PortNo());
+        phaseTicks_ = 0;
+        searchStep_ = 0;
         return;
     }
-    ++state.phaseTicks;
-    switch (state.linkPhase) {
-        case kSearching: SearchingTick(); break;
-        case kFound: FoundTick(); break;
-        case kLanguage: LanguageTick(); break;
-        default: RunningTick(); break;
+    ++phaseTicks_;
+    switch (linkPhase_) {
+        case LinkPhase::searching: SearchingTick(); break;
+        case LinkPhase::found: FoundTick(); break;
+        case LinkPhase::language: LanguageTick(); break;
+        case LinkPhase::running: RunningTick(); break;
     }
 }
 
-void DeviceLink::SearchingTick() {
-    ShowSearchText();
+void LinkSupervisor::UpReplyFound() {
+    if (linkPhase_ == LinkPhase::searching) linkPhase_ = LinkPhase::found;
+}
+
+void LinkSupervisor::SendToDevice(const std::string& message) {
+    device_.Write(reinterpret_cast<const uint8_t*>(message.data()),
+                  static_cast<int>(message.size()));
+    scanner_.MarkAwaiting();
+}
+
+void LinkSupervisor::SearchingTick() {
+    mirror_.ShowSearchText();
     // Paced by the baud in use, i.e. the one the previous step set.
-    if (const auto pacing = PacingFor(activeSettings_.baud)) {
-        state.pollTicks = pacing->pollTicks;
-        state.quietLimit = pacing->quietLimit;
-        if (state.phaseTicks < pacing->dwell) return;
+    if (const auto pacing = PacingFor(port_.ActiveSettings().baud)) {
+        pollTicks_ = pacing->pollTicks;
+        scanner_.SetQuietLimit(pacing->quietLimit);
+        if (phaseTicks_ < pacing->dwell) return;
     }
-    state.phaseTicks = 0;
-    const SearchStep& step = lineSearchTable[state.searchStep];
-    activeSettings_.baud = step.baud;
-    activeSettings_.parity = step.parity;
-    ShowStepLabel(step.stepText, static_cast<int>(step.parity));
-    state.searchStep = state.searchStep == kSearchSteps - 1 ? 0 : state.searchStep + 1;
-    OpenPort();
-    state.lastMessage = SearchProbe();
-    SendToDevice(state.lastMessage);
+    phaseTicks_ = 0;
+    const SearchStep& step = lineSearchTable[searchStep_];
+    port_.SetSearchLine(step.baud, step.parity);
+    mirror_.ShowStepLabel(step.stepText, static_cast<int>(step.parity));
+    searchStep_ = searchStep_ == kSearchSteps - 1 ? 0 : searchStep_ + 1;
+    port_.OpenPort();
+    lastMessage_ = SearchProbe();
+    SendToDevice(lastMessage_);
 }
 
-void DeviceLink::FoundTick() {
-    if (state.phaseTicks < state.pollTicks) return;
-    state.linkPhase = state.languageSent == 1 ? kRunning : kLanguage;
+void LinkSupervisor::FoundTick() {
+    if (phaseTicks_ < pollTicks_) return;
+    linkPhase_ = languageSent_ ? LinkPhase::running : LinkPhase::language;
     SendToDevice(GreetingMessage());
-    state.phaseTicks = 0;
-    state.searchStep = 0;
+    phaseTicks_ = 0;
+    searchStep_ = 0;
 }
 
-void DeviceLink::LanguageTick() {
-    if (state.phaseTicks < state.pollTicks) return;
-    state.linkPhase = kRunning;
-    SendToDevice(LanguageMessage(state.chineseUi));
-    state.languageSent = 1;
-    state.phaseTicks = 0;
+void LinkSupervisor::LanguageTick() {
+    if (phaseTicks_ < pollTicks_) return;
+    linkPhase_ = LinkPhase::running;
+    SendToDevice(LanguageMessage(mirror_.chineseUi()));
+    languageSent_ = true;
+    phaseTicks_ = 0;
 }
 
-void DeviceLink::RunningTick() {
-    if (state.commandPending == 1) {
-        if (state.replyState == kQuiet) {
-            state.commandPending = 0;
-            state.lastMessage = QueuedMessage(state.pendingCommand);
-            SendToDevice(state.lastMessage);
-            state.phaseTicks = 0;
+void LinkSupervisor::RunningTick() {
+    SendQueuedCommandOrPoll();
+    CountTimeOut();
+    // On the tick of a fall-back this already sees no cursor and empties its row.
+    mirror_.MirrorDisplay(scanner_.lcdLine1(), scanner_.lcdLine2(), scanner_.cursorColumn());
+}
+
+// A queued command waits for a quiet line and holds the polls back meanwhile;
+// a poll slot at which the line is busy is lost, not deferred.
+void LinkSupervisor::SendQueuedCommandOrPoll() {
+    if (commandPending_) {
+        if (scanner_.replyState() == ReplyState::quiet) {
+            commandPending_ = false;
+            lastMessage_ = QueuedMessage(pendingCommand_);
+            SendToDevice(lastMessage_);
+            phaseTicks_ = 0;
         }
-    } else if (state.phaseTicks >= state.pollTicks) {
-        state.phaseTicks = 0;  // a slot at which the line is busy is lost
-        if (state.replyState == kQuiet) {
-            state.lastMessage = PollMessage();
-            SendToDevice(state.lastMessage);
+    } else if (phaseTicks_ >= pollTicks_) {
+        phaseTicks_ = 0;
+        if (scanner_.replyState() == ReplyState::quiet) {
+            lastMessage_ = PollMessage();
+            SendToDevice(lastMessage_);
         }
     }
+}
 
-    if (state.replyState == kAwaiting)
-        ++state.waitTicks;
+// The tick that sends is already the first one counted as awaiting.
+void LinkSupervisor::CountTimeOut() {
+    if (scanner_.replyState() == ReplyState::awaiting)
+        ++waitTicks_;
     else
-        state.waitTicks = 0;
-    if (static_cast<int64_t>(state.waitTicks) > static_cast<int64_t>(state.pollTicks)) {
-        state.waitTicks = 0;
-        ++state.retryCount;
-        if (state.retryCount >= 3) {
-            // Three time-outs since the last fall-back, answered polls between
-            // them or not: the instrument is searched for again.
-            state.retryCount = 0;
-            state.linkPhase = kSearching;
-            state.cursorColumn = kNoCursor;
-        } else {
-            SendToDevice(state.lastMessage);
-        }
+        waitTicks_ = 0;
+    if (static_cast<int64_t>(waitTicks_) <= static_cast<int64_t>(pollTicks_)) return;
+    waitTicks_ = 0;
+    ++retryCount_;
+    if (retryCount_ >= 3) {
+        // Three time-outs since the last fall-back, answered polls between
+        // them or not: the instrument is searched for again.
+        retryCount_ = 0;
+        linkPhase_ = LinkPhase::searching;
+        scanner_.ForgetCursor();
+    } else {
+        SendToDevice(lastMessage_);
     }
-    MirrorDisplay();
 }
 
 }  // namespace vantiro

@@ -1,8 +1,6 @@
-// OpenPort and ClosePort: the line settings applied to the serial component.
-#include <cstdio>
+#include "link/port_binding.h"
 
-#include "link/device_link.h"
-#include "link/status_texts.h"
+#include <cstdio>
 
 namespace vantiro {
 namespace {
@@ -41,7 +39,7 @@ int ByteSizeFor(uint32_t& byteSize) {
 
 }  // namespace
 
-void DeviceLink::OpenPort() {
+void PortBinding::OpenPort() {
     device_.SetActive(false);
     device_.SetPortNo(static_cast<int>(activeSettings_.port));
     device_.SetBaud(BaudFor(activeSettings_.baud));
@@ -58,13 +56,13 @@ void DeviceLink::OpenPort() {
         // The display only names the port; the reason (a missing permission,
         // another opener) goes where an administrator can read it.
         std::fprintf(stderr, "vantiro: cannot open COM%d: %s\n", device_.PortNo(), error.what());
-        ShowPortError();
+        mirror_.ShowPortError(device_.PortNo());
         return;
     }
     portOpen_ = true;
 }
 
-void DeviceLink::ClosePort() {
+void PortBinding::ClosePort() {
     device_.SetActive(false);
 }
 

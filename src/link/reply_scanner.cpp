@@ -1,7 +1,6 @@
-// Timer0Timer: gathers received bytes and recognises the instrument's frames.
-#include <cstring>
+#include "link/reply_scanner.h"
 
-#include "link/device_link.h"
+#include <cstring>
 
 namespace vantiro {
 namespace {
@@ -10,7 +9,6 @@ constexpr uint8_t kCR = 0x0D, kLF = 0x0A, kSUB = 0x1A, kSOH = 0x01;
 constexpr int kUpLength = 22;
 constexpr int kCursorLength = 6;
 constexpr int kDisplayLength = 49;
-constexpr int kRowWidth = 20;
 
 // A row ends at its first zero byte, if any, within its 20 bytes.
 std::string RowAt(const uint8_t* row) {
@@ -21,51 +19,67 @@ std::string RowAt(const uint8_t* row) {
 
 }  // namespace
 
-void DeviceLink::Timer0Timer() {
-    LinkState& s = state;
-    if (s.replyState == kReplied) {
+bool ReplyScanner::Timer0Timer(bool searching) {
+    if (replyState_ == ReplyState::replied) {
         // Pacing: after a reply the port is left alone for quietLimit ticks.
-        ++s.quietTicks;
-        if (s.quietTicks >= s.quietLimit) s.replyState = kQuiet;
-        return;
+        ++quietTicks_;
+        if (quietTicks_ >= quietLimit_) replyState_ = ReplyState::quiet;
+        return false;
     }
-    s.quietTicks = 0;
-    const int count = device_.Read(s.rxChunk.data(), static_cast<int>(s.rxChunk.size()));
+    quietTicks_ = 0;
+    Gather(device_.Read(rxChunk_.data(), static_cast<int>(rxChunk_.size())));
+
+    if (searching) {
+        // The buffer is kept: its bytes stay in front of whatever comes next.
+        if (!HoldsUpReply()) return false;
+        replyState_ = ReplyState::replied;
+        return true;
+    }
+    TakeCursorFrame();
+    TakeDisplayFrame();
+    return false;
+}
+
+void ReplyScanner::Gather(int count) {
     for (int i = 0; i < count; ++i) {
-        s.rxBuffer[s.rxLength] = s.rxChunk[i];
-        ++s.rxLength;
-        if (s.rxLength == 255) s.rxLength = 0;  // the 255th byte empties the buffer
+        rxBuffer_[rxLength_] = rxChunk_[i];
+        ++rxLength_;
+        if (rxLength_ == 255) rxLength_ = 0;  // the 255th byte empties the buffer
     }
-    const uint8_t* b = s.rxBuffer.data();
+}
 
-    if (s.linkPhase == kSearching) {
-        for (int p = 0; p + kUpLength <= s.rxLength; ++p) {
-            if (b[p] == 'U' && b[p + 1] == 'P' && b[p + 20] == kCR && b[p + 21] == kLF) {
-                s.linkPhase = kFound;
-                s.replyState = kReplied;
-                break;
-            }
-        }
-        return;
-    }
+bool ReplyScanner::HoldsUpReply() const {
+    const uint8_t* b = rxBuffer_.data();
+    for (int p = 0; p + kUpLength <= rxLength_; ++p)
+        if (b[p] == 'U' && b[p + 1] == 'P' && b[p + 20] == kCR && b[p + 21] == kLF) return true;
+    return false;
+}
 
-    for (int p = 0; p + kCursorLength <= s.rxLength; ++p) {
+// Only the first cursor frame counts; it is found again on every reading tick
+// until a display frame empties the buffer.
+void ReplyScanner::TakeCursorFrame() {
+    const uint8_t* b = rxBuffer_.data();
+    for (int p = 0; p + kCursorLength <= rxLength_; ++p) {
         if (b[p] == kSUB && b[p + 5] == kCR) {
             const int tens = static_cast<int8_t>(b[p + 3]) - 48;
             const int units = static_cast<int8_t>(b[p + 4]) - 48;
-            s.cursorColumn = static_cast<uint32_t>(tens * 10 + units);
-            break;
+            cursorColumn_ = static_cast<uint32_t>(tens * 10 + units);
+            return;
         }
     }
+}
 
-    for (int p = 0; p + kDisplayLength <= s.rxLength; ++p) {
+// Taking a display frame drops the whole buffer, bytes behind the frame too.
+void ReplyScanner::TakeDisplayFrame() {
+    const uint8_t* b = rxBuffer_.data();
+    for (int p = 0; p + kDisplayLength <= rxLength_; ++p) {
         if (b[p] == kSOH && b[p + 21] == kCR && b[p + 22] == kLF && b[p + 46] == kSUB &&
             b[p + 47] == kCR && b[p + 48] == kLF) {
-            s.lcdLine1 = RowAt(b + p + 1);
-            s.lcdLine2 = RowAt(b + p + 24);
-            s.rxLength = 0;
-            s.replyState = kReplied;
-            break;
+            lcdLine1_ = RowAt(b + p + 1);
+            lcdLine2_ = RowAt(b + p + 24);
+            rxLength_ = 0;
+            replyState_ = ReplyState::replied;
+            return;
         }
     }
 }

@@ -30,8 +30,8 @@ inline constexpr StatusTexts kChineseTexts{
     "\xB2\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xB4\xAE\xBF\xDA - COM",
 };
 
-inline const StatusTexts& TextsFor(int chineseUi) {
-    return chineseUi == 1 ? kChineseTexts : kEnglishTexts;
+inline const StatusTexts& TextsFor(bool chineseUi) {
+    return chineseUi ? kChineseTexts : kEnglishTexts;
 }
 
 inline constexpr const char* kStepLabelEnd = " 2";

@@ -45,10 +45,11 @@ TEST(LinkOverASimulator, SearchesGreetsPollsSendsKeysAndFallsBack) {
     QObject::connect(&timer1, &QTimer::timeout, [&] { link.Timer1Timer(); });
     timer0.start(40);
     timer1.start(100);
-    const LinkState& s = link.state;
+    const ReplyScanner& scanner = link.Scanner();
+    const LinkSupervisor& supervisor = link.Supervisor();
 
     // The search finds 2400 baud at its sixth step; greeting, language, polls follow.
-    ASSERT_TRUE(WaitFor([&] { return s.linkPhase != kSearching; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return supervisor.linkPhase() != LinkPhase::searching; }, 20000));
     EXPECT_EQ(link.ActiveSettings().baud, 2400u);
     EXPECT_EQ(display.rows[1], "5.  2400,  NONE  2");
     ASSERT_TRUE(WaitFor([&] { return sim.CountReceived("\\r\\nLCD\\r") >= 2; }, 20000));
@@ -58,24 +59,24 @@ TEST(LinkOverASimulator, SearchesGreetsPollsSendsKeysAndFallsBack) {
     ASSERT_GE(greeting, 0);
     EXPECT_GT(language, greeting);
     EXPECT_GT(poll, language);
-    ASSERT_TRUE(WaitFor([&] { return !s.lcdLine1.empty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !scanner.lcdLine1().empty(); }, 5000));
     // The rows reach the display at the next supervisor tick.
-    EXPECT_TRUE(WaitFor([&] { return display.rows[0] == s.lcdLine1; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return display.rows[0] == scanner.lcdLine1(); }, 2000));
 
     // A key changes what the instrument shows.
-    const std::string before = s.lcdLine1 + s.lcdLine2;
+    const std::string before = scanner.lcdLine1() + scanner.lcdLine2();
     link.QueueCommand(KeyCommand('<'));  // MENU
     ASSERT_TRUE(WaitFor([&] { return sim.CountReceived("BEEP&M<&LCD") == 1; }, 5000));
-    EXPECT_TRUE(WaitFor([&] { return s.lcdLine1 + s.lcdLine2 != before; }, 5000));
-    EXPECT_TRUE(WaitFor([&] { return display.rows[0] == s.lcdLine1; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return scanner.lcdLine1() + scanner.lcdLine2() != before; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return display.rows[0] == scanner.lcdLine1(); }, 2000));
 
     // Silent: two repeats, then the search; answering again: greeted anew,
     // the language is not sent again.
     sim.Pause();
-    ASSERT_TRUE(WaitFor([&] { return s.linkPhase == kSearching; }, 15000));
-    EXPECT_EQ(s.cursorColumn, kNoCursor);
+    ASSERT_TRUE(WaitFor([&] { return supervisor.linkPhase() == LinkPhase::searching; }, 15000));
+    EXPECT_EQ(scanner.cursorColumn(), kNoCursor);
     sim.Resume();
-    ASSERT_TRUE(WaitFor([&] { return s.linkPhase == kRunning; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return supervisor.linkPhase() == LinkPhase::running; }, 30000));
     EXPECT_TRUE(WaitFor([&] { return sim.CountReceived("\\r\\nBEEP&LCD\\r") == 2; }, 5000));
     EXPECT_EQ(sim.CountReceived("LANGUAGE0&MENU00&LCD"), 1);
 }

@@ -19,17 +19,38 @@ void Check(bool ok, const char* what) {
     }
 }
 
+bool IsPhase(LinkPhase phase) {
+    switch (phase) {
+        case LinkPhase::running:
+        case LinkPhase::searching:
+        case LinkPhase::found:
+        case LinkPhase::language: return true;
+    }
+    return false;
+}
+
+bool IsReplyState(ReplyState state) {
+    switch (state) {
+        case ReplyState::replied:
+        case ReplyState::awaiting:
+        case ReplyState::quiet: return true;
+    }
+    return false;
+}
+
 void CheckInvariants(const DeviceLink& link, const FakeDisplay& display,
                      const FakeCommDevice& device) {
-    const LinkState& s = link.state;
-    Check(s.rxLength >= 0 && s.rxLength <= 254, "rxLength within 0..254");
-    Check(s.lcdLine1.size() <= 20 && s.lcdLine2.size() <= 20, "rows at most 20 bytes");
+    const ReplyScanner& scanner = link.Scanner();
+    const LinkSupervisor& supervisor = link.Supervisor();
+    Check(scanner.rxLength() >= 0 && scanner.rxLength() <= 254, "rxLength within 0..254");
+    Check(scanner.lcdLine1().size() <= 20 && scanner.lcdLine2().size() <= 20,
+          "rows at most 20 bytes");
     Check(display.Row1().size() <= 20 && display.Row2().size() <= 20,
           "shown rows at most 20 bytes");
     Check(display.CursorRow().size() <= 21, "cursor row at most 19 spaces and the glyph");
-    Check(s.searchStep >= 0 && s.searchStep <= 32, "searchStep within 0..32");
-    Check(s.linkPhase >= 0 && s.linkPhase <= 3, "linkPhase is a phase");
-    Check(s.replyState == 0 || s.replyState == 1 || s.replyState == 66, "replyState is a state");
+    Check(supervisor.searchStep() >= 0 && supervisor.searchStep() <= 32, "searchStep within 0..32");
+    Check(IsPhase(supervisor.linkPhase()), "linkPhase is a phase");
+    Check(IsReplyState(scanner.replyState()), "replyState is a state");
     Check(device.rx.size() <= 255 && device.tx.size() <= 255, "port queues at most 255 bytes");
 }
 

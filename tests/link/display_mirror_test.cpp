@@ -1,4 +1,8 @@
+#include "link/display_mirror.h"
+
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include "link/status_texts.h"
 #include "link_fixture.h"
@@ -9,26 +13,31 @@ namespace {
 
 const std::string kGlyph = "\xA1\xF6";
 
-// The mirror on its own, as a running tick calls it.
-class DisplayMirror : public LinkFixture {
+// The mirror on its own, as a running tick calls it with the scanner's rows
+// and cursor column.
+class DisplayMirrorTest : public ::testing::Test {
 protected:
-    void SetUp() override { s.cursorColumn = 20; }
     void Mirror(int n = 1) {
-        for (int i = 0; i < n; ++i) link.MirrorDisplay();
+        for (int i = 0; i < n; ++i) mirror.MirrorDisplay(lcdLine1, lcdLine2, cursorColumn);
     }
+
+    FakeDisplay display;
+    DisplayMirror mirror{display};
+    std::string lcdLine1, lcdLine2;
+    uint32_t cursorColumn = kNoCursor;
 };
 
-TEST_F(DisplayMirror, CopiesTheRowsOnEveryTick) {
-    s.lcdLine1 = "ROW 1";
-    s.lcdLine2 = "ROW 2";
+TEST_F(DisplayMirrorTest, CopiesTheRowsOnEveryTick) {
+    lcdLine1 = "ROW 1";
+    lcdLine2 = "ROW 2";
     display.rows[0] = "stale";
     Mirror();
     EXPECT_EQ(display.Row1(), "ROW 1");
     EXPECT_EQ(display.Row2(), "ROW 2");
 }
 
-TEST_F(DisplayMirror, BlinksFiveTicksOnFiveTicksOff) {
-    s.cursorColumn = 2;
+TEST_F(DisplayMirrorTest, BlinksFiveTicksOnFiveTicksOff) {
+    cursorColumn = 2;
     std::string shown;
     for (int tick = 1; tick <= 20; ++tick) {
         Mirror();
@@ -44,10 +53,10 @@ struct ColumnCase {
     std::string row;
 };
 
-class CursorColumns : public DisplayMirror, public ::testing::WithParamInterface<ColumnCase> {};
+class CursorColumns : public DisplayMirrorTest, public ::testing::WithParamInterface<ColumnCase> {};
 
 TEST_P(CursorColumns, PlaceTheGlyphAfterThatManySpaces) {
-    s.cursorColumn = GetParam().column;
+    cursorColumn = GetParam().column;
     Mirror(5);
     EXPECT_EQ(display.CursorRow(), GetParam().row);
 }
@@ -58,11 +67,11 @@ INSTANTIATE_TEST_SUITE_P(Table, CursorColumns,
                                            ColumnCase{20, ""}, ColumnCase{99, ""},
                                            ColumnCase{static_cast<uint32_t>(-1), ""}));
 
-TEST_F(DisplayMirror, AMovedCursorShowsAtItsNewColumnOnlyAfterTheNextHide) {
-    s.cursorColumn = 3;
+TEST_F(DisplayMirrorTest, AMovedCursorShowsAtItsNewColumnOnlyAfterTheNextHide) {
+    cursorColumn = 3;
     Mirror(5);
     ASSERT_EQ(display.CursorRow(), "   " + kGlyph);
-    s.cursorColumn = 7;
+    cursorColumn = 7;
     Mirror(4);
     EXPECT_EQ(display.CursorRow(), "   " + kGlyph);  // still the old place
     Mirror();
@@ -71,17 +80,17 @@ TEST_F(DisplayMirror, AMovedCursorShowsAtItsNewColumnOnlyAfterTheNextHide) {
     EXPECT_EQ(display.CursorRow(), "       " + kGlyph);
 }
 
-TEST_F(DisplayMirror, ACursorVanishingWhileShownLeavesTheBlinkPhase) {
-    s.cursorColumn = 1;
+TEST_F(DisplayMirrorTest, ACursorVanishingWhileShownLeavesTheBlinkPhase) {
+    cursorColumn = 1;
     Mirror(5);
-    ASSERT_EQ(s.blinkOn, 1);
-    s.cursorColumn = 20;
+    ASSERT_TRUE(mirror.blinkOn());
+    cursorColumn = 20;
     Mirror(7);
     EXPECT_EQ(display.CursorRow(), "");
-    EXPECT_EQ(s.blinkOn, 1);
+    EXPECT_TRUE(mirror.blinkOn());
     // It comes back: the first toggle (at once, blinkTicks is past 5) hides it,
     // the next one shows it five ticks later.
-    s.cursorColumn = 1;
+    cursorColumn = 1;
     Mirror();
     EXPECT_EQ(display.CursorRow(), "");
     Mirror(4);
@@ -90,9 +99,9 @@ TEST_F(DisplayMirror, ACursorVanishingWhileShownLeavesTheBlinkPhase) {
     EXPECT_EQ(display.CursorRow(), " " + kGlyph);
 }
 
-TEST_F(DisplayMirror, ACursorArrivingLateIsShownOnThatVeryTick) {
+TEST_F(DisplayMirrorTest, ACursorArrivingLateIsShownOnThatVeryTick) {
     Mirror(8);
-    s.cursorColumn = 4;
+    cursorColumn = 4;
     Mirror();
     EXPECT_EQ(display.CursorRow(), "    " + kGlyph);
 }
@@ -107,7 +116,7 @@ class PortErrorTexts : public LinkFixture, public ::testing::WithParamInterface<
 
 TEST_P(PortErrorTexts, NameThePortInTheCurrentLanguage) {
     device.failOpen = true;
-    s.chineseUi = GetParam().chineseUi;
+    link.SetLanguage(GetParam().chineseUi);
     link.SetPort(GetParam().port);
     display.rows[2] = "x";
     link.OpenPort();
@@ -132,18 +141,18 @@ TEST(StatusTextLengths, AreCountedInGbkBytes) {
         for (const char* label : texts->parity) EXPECT_EQ(std::string(label).size(), 6u);
 }
 
-TEST_F(DisplayMirror, StepLabelsHaveEighteenBytesInEitherLanguage) {
-    for (int chinese : {0, 1}) {
-        s.chineseUi = chinese;
-        link.ShowSearchText();
+TEST_F(DisplayMirrorTest, StepLabelsHaveEighteenBytesInEitherLanguage) {
+    for (bool chinese : {false, true}) {
+        mirror.SetLanguage(chinese);
+        mirror.ShowSearchText();
         for (int parity = 0; parity < 3; ++parity) {
-            link.ShowStepLabel("8.   300, ", parity);
+            mirror.ShowStepLabel("8.   300, ", parity);
             EXPECT_EQ(display.Row2().size(), 18u);
         }
     }
-    s.chineseUi = 0;
-    link.ShowSearchText();
-    link.ShowStepLabel("1. 19200, ", 1);
+    mirror.SetLanguage(false);
+    mirror.ShowSearchText();
+    mirror.ShowStepLabel("1. 19200, ", 1);
     EXPECT_EQ(display.Row2(), "1. 19200,  ODD   2");
 }
 

@@ -24,8 +24,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MessageCase{"SearchProbe", SearchProbe(), std::string("\x0D\x0D\x0D\x44\x4C\x0D")},
         MessageCase{"Greeting", GreetingMessage(), "\r\nBEEP&LCD\r"},
-        MessageCase{"LanguageChinese", LanguageMessage(1), "\r\nLANGUAGE1&MENU00&LCD\r\n"},
-        MessageCase{"LanguageEnglish", LanguageMessage(0), "\r\nLANGUAGE0&MENU00&LCD\r\n"},
+        MessageCase{"LanguageChinese", LanguageMessage(true), "\r\nLANGUAGE1&MENU00&LCD\r\n"},
+        MessageCase{"LanguageEnglish", LanguageMessage(false), "\r\nLANGUAGE0&MENU00&LCD\r\n"},
         MessageCase{"Poll", PollMessage(), std::string("\x0D\x0A\x4C\x43\x44\x0D")},
         MessageCase{"ChineseButton", QueuedMessage(std::string(Command::SwitchToChinese)),
                     "\r\nLANGUAGE1&MENU00&LCD&BEEP\r"},
@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MessageBytes, LengthsOnTheWire) {
     EXPECT_EQ(SearchProbe().size(), 6u);
     EXPECT_EQ(GreetingMessage().size(), 11u);
-    EXPECT_EQ(LanguageMessage(1).size(), 24u);
+    EXPECT_EQ(LanguageMessage(true).size(), 24u);
     EXPECT_EQ(PollMessage().size(), 6u);
     EXPECT_EQ(QueuedMessage(std::string(Command::SwitchToChinese)).size(), 28u);
     EXPECT_EQ(QueuedMessage(KeyCommand('=')).size(), 14u);
@@ -58,9 +58,9 @@ using SendToDeviceTest = LinkFixture;
 
 TEST_F(SendToDeviceTest, MarksAwaitingEvenOnAClosedPort) {
     ASSERT_FALSE(device.Active());
-    s.replyState = kQuiet;
+    ASSERT_NE(scanner.replyState(), ReplyState::awaiting);
     link.SendToDevice(PollMessage());
-    EXPECT_EQ(s.replyState, kAwaiting);
+    EXPECT_EQ(scanner.replyState(), ReplyState::awaiting);
     EXPECT_TRUE(device.writes.empty());
     EXPECT_EQ(device.tx.size(), 6u);  // waits in the transmit queue
 }
@@ -71,14 +71,14 @@ TEST_F(SendToDeviceTest, WritesTheMessageInOnePiece) {
     ASSERT_EQ(device.writes.size(), 1u);
     EXPECT_EQ(device.writes[0], GreetingMessage());
     link.SendToDevice("");
-    EXPECT_EQ(s.replyState, kAwaiting);
+    EXPECT_EQ(scanner.replyState(), ReplyState::awaiting);
 }
 
 TEST_F(SendToDeviceTest, ALaterQueuedCommandReplacesOneNotYetSent) {
     link.QueueCommand(KeyCommand('='));
     link.QueueCommand(KeyCommand('<'));
-    EXPECT_EQ(s.commandPending, 1);
-    EXPECT_EQ(s.pendingCommand, "BEEP&M<&LCD");
+    EXPECT_TRUE(link.CommandPending());
+    EXPECT_EQ(link.PendingCommand(), "BEEP&M<&LCD");
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ protected:
     FakeCommDevice device;
     FakeDisplay display;
     DeviceLink link{device, display};
-    LinkState& s = link.state;
+    // The parts' state, read-only.
+    const ReplyScanner& scanner = link.Scanner();
+    const LinkSupervisor& supervisor = link.Supervisor();
 
     void Start(uint32_t baud = 9600) {
         link.SetActiveSettings({1, baud, 0, 8, 2});

@@ -37,9 +37,9 @@ protected:
 
     // Runs until the link has greeted, sent its language and polls.
     int RunUntilRunning() {
-        const int at = TickUntilSent(LanguageMessage(s.chineseUi));
+        const int at = TickUntilSent(LanguageMessage(link.ChineseUi()));
         EXPECT_GT(at, 0);
-        EXPECT_EQ(s.linkPhase, kRunning);
+        EXPECT_EQ(supervisor.linkPhase(), LinkPhase::running);
         return at;
     }
 
@@ -55,9 +55,9 @@ TEST_F(LinkSupervisor, FindsA9600InstrumentAndPacesGreetingLanguageAndPolls) {
     ASSERT_EQ(probes.size(), 1u);
     EXPECT_EQ(probes[0], 2);                                           // step 0 on the 2nd tick
     EXPECT_EQ(sentAt(GreetingMessage()), std::vector<int>{7});         // 5 ticks after the step
-    EXPECT_EQ(sentAt(LanguageMessage(0)), std::vector<int>{12});       // 5 after the greeting
+    EXPECT_EQ(sentAt(LanguageMessage(false)), std::vector<int>{12});   // 5 after the greeting
     EXPECT_EQ(sentAt(PollMessage()), (std::vector<int>{17, 22, 27}));  // every 5 ticks
-    EXPECT_EQ(s.searchStep, 0);
+    EXPECT_EQ(supervisor.searchStep(), 0);
     EXPECT_EQ(display.Row1().substr(0, 11), "  12.34 kPa");
 }
 
@@ -84,9 +84,9 @@ TEST_F(LinkSupervisor, FindsA2400EvenInstrumentAtStep27) {
     EXPECT_EQ(instrument->heard.front(), SearchProbe());
     // The reply came before another searching tick, so the pacing is still
     // the one looked up at the last searching tick: step 26's 4800 baud.
-    EXPECT_EQ(s.pollTicks, 5u);
-    EXPECT_EQ(s.quietLimit, 3);
-    EXPECT_EQ(s.searchStep, 0);  // the next search starts afresh
+    EXPECT_EQ(supervisor.pollTicks(), 5u);
+    EXPECT_EQ(scanner.quietLimit(), 3);
+    EXPECT_EQ(supervisor.searchStep(), 0);  // the next search starts afresh
 }
 
 TEST_F(LinkSupervisor, EachStepDwellsByTheBaudItSet) {
@@ -108,17 +108,17 @@ TEST_F(LinkSupervisor, ABaudWithoutPacingTakesStepZeroAtOnce) {
     Start(115200);
     Tick();
     EXPECT_EQ(sentAt(SearchProbe()), std::vector<int>{1});
-    EXPECT_EQ(s.pollTicks, 0u);  // nothing to look up at 115200
+    EXPECT_EQ(supervisor.pollTicks(), 0u);  // nothing to look up at 115200
     Tick();
-    EXPECT_EQ(s.pollTicks, 5u);  // now paced by step 0's 9600
+    EXPECT_EQ(supervisor.pollTicks(), 5u);  // now paced by step 0's 9600
 }
 
 TEST_F(LinkSupervisor, SearchStepStaysWithinTheTable) {
     Start(9600);
     for (int i = 0; i < 400; ++i) {
         Tick();
-        ASSERT_GE(s.searchStep, 0);
-        ASSERT_LE(s.searchStep, 32);
+        ASSERT_GE(supervisor.searchStep(), 0);
+        ASSERT_LE(supervisor.searchStep(), 32);
     }
 }
 
@@ -134,34 +134,44 @@ TEST_F(LinkSupervisor, TimesOutRepeatsTwiceAndFallsBackAtTheThird) {
     ASSERT_GT(poll, 0);
     const size_t writesBefore = device.writes.size();
     Ticks(17);
-    EXPECT_EQ(s.linkPhase, kSearching);
+    EXPECT_EQ(supervisor.linkPhase(), LinkPhase::searching);
     // Both repeats are the unanswered poll again; the fall-back sends nothing.
     ASSERT_EQ(device.writes.size(), writesBefore + 2);
     EXPECT_EQ(writeTick[writesBefore], lastPoll + 5);       // pollTicks-th tick
     EXPECT_EQ(writeTick[writesBefore + 1], lastPoll + 11);  // pollTicks + 1 after a repeat
     EXPECT_EQ(device.writes[writesBefore], PollMessage());
     Tick();
-    EXPECT_EQ(s.linkPhase, kSearching);
-    EXPECT_EQ(s.retryCount, 0);
-    EXPECT_EQ(s.cursorColumn, kNoCursor);
+    EXPECT_EQ(supervisor.linkPhase(), LinkPhase::searching);
+    EXPECT_EQ(supervisor.retryCount(), 0);
+    EXPECT_EQ(scanner.cursorColumn(), kNoCursor);
 }
 
 TEST_F(LinkSupervisor, TheFallBackTickEmptiesTheCursorRow) {
     Attach(br9600, ptNoParity);
+    instrument->cursor = 5;
     Start(9600);
     RunUntilRunning();
-    s.linkPhase = kRunning;
-    s.retryCount = 2;
-    s.cursorColumn = 5;
-    s.blinkOn = 0;
-    s.blinkTicks = 9;
-    display.rows[2] = "     \xA1\xF6";
-    s.replyState = kAwaiting;
-    s.commandPending = 0;
-    s.waitTicks = static_cast<int32_t>(s.pollTicks);
-    link.Timer1Timer();
-    EXPECT_EQ(s.linkPhase, kSearching);
+    const std::string glyphRow = "     \xA1\xF6";
+    // Polls and blink toggles both come every five ticks, so the glyph shows
+    // on the tick after every other poll. Silenced on such a tick, the
+    // instrument makes the fall-back come twenty-one ticks later, right after
+    // another tick that shows the glyph.
+    for (int poll = 0; poll < 2 && display.CursorRow() != glyphRow; ++poll) {
+        ASSERT_GT(TickUntilSent(PollMessage()), 0);
+        Tick();
+    }
+    ASSERT_EQ(display.CursorRow(), glyphRow);
+    instrument->silent = true;
+    std::string shownBefore;
+    for (int i = 0; i < 30 && supervisor.linkPhase() == LinkPhase::running; ++i) {
+        shownBefore = display.CursorRow();
+        Tick();
+    }
+    ASSERT_EQ(supervisor.linkPhase(), LinkPhase::searching);
+    EXPECT_EQ(shownBefore, glyphRow);
+    // The mirror ran after the fall-back, in the same tick, and saw no cursor.
     EXPECT_EQ(display.CursorRow(), "");
+    EXPECT_EQ(link.Mirror().cursorRowText(), "");
 }
 
 TEST_F(LinkSupervisor, ThreeScatteredTimeOutsAmongAnsweredPollsFallBack) {
@@ -170,16 +180,16 @@ TEST_F(LinkSupervisor, ThreeScatteredTimeOutsAmongAnsweredPollsFallBack) {
     RunUntilRunning();
     for (int missed = 1; missed <= 3; ++missed) {
         Ticks(100);  // ten seconds of answered polls
-        ASSERT_EQ(s.linkPhase, kRunning);
+        ASSERT_EQ(supervisor.linkPhase(), LinkPhase::running);
         instrument->ignoreNext = 1;
         ASSERT_GT(TickUntilSent(PollMessage()), 0);
         Ticks(6);
         if (missed < 3) {
-            EXPECT_EQ(s.retryCount, missed);
-            EXPECT_EQ(s.linkPhase, kRunning);
+            EXPECT_EQ(supervisor.retryCount(), missed);
+            EXPECT_EQ(supervisor.linkPhase(), LinkPhase::running);
         }
     }
-    EXPECT_EQ(s.linkPhase, kSearching);
+    EXPECT_EQ(supervisor.linkPhase(), LinkPhase::searching);
 }
 
 TEST_F(LinkSupervisor, AfterAFallBackOnlyTheGreetingIsSentAgain) {
@@ -188,19 +198,19 @@ TEST_F(LinkSupervisor, AfterAFallBackOnlyTheGreetingIsSentAgain) {
     RunUntilRunning();
     instrument->silent = true;
     Ticks(25);
-    ASSERT_NE(s.linkPhase, kRunning);
+    ASSERT_NE(supervisor.linkPhase(), LinkPhase::running);
     instrument->silent = false;
     Ticks(40);
-    EXPECT_EQ(s.linkPhase, kRunning);
+    EXPECT_EQ(supervisor.linkPhase(), LinkPhase::running);
     EXPECT_EQ(sentAt(GreetingMessage()).size(), 2u);
-    EXPECT_EQ(sentAt(LanguageMessage(0)).size(), 1u);
+    EXPECT_EQ(sentAt(LanguageMessage(false)).size(), 1u);
 }
 
 TEST_F(LinkSupervisor, ARepeatAfterTheGreetingSendsTheLastProbe) {
     Attach(br9600, ptNoParity);
     Start(9600);
-    ASSERT_GT(TickUntilSent(LanguageMessage(0)), 0);
-    EXPECT_EQ(s.lastMessage, SearchProbe());
+    ASSERT_GT(TickUntilSent(LanguageMessage(false)), 0);
+    EXPECT_EQ(supervisor.lastMessage(), SearchProbe());
 }
 
 TEST_F(LinkSupervisor, AQueuedCommandWaitsForQuietAndOnlyTheLatestGoes) {
@@ -219,30 +229,38 @@ TEST_F(LinkSupervisor, AQueuedCommandWaitsForQuietAndOnlyTheLatestGoes) {
     link.QueueCommand(KeyCommand('<'));
     Ticks(1);
     EXPECT_EQ(CountWrites(QueuedMessage(KeyCommand('<'))), 0);  // not quiet yet
-    EXPECT_EQ(s.commandPending, 1);
+    EXPECT_TRUE(supervisor.commandPending());
     instrument->Release();
     const int sent = TickUntilSent(QueuedMessage(KeyCommand('<')), 5);
     EXPECT_GT(sent, 0);
     EXPECT_EQ(CountWrites(QueuedMessage(KeyCommand('='))), 0);
-    EXPECT_EQ(s.commandPending, 0);
-    EXPECT_EQ(s.phaseTicks, 0u);  // the poll grid restarts at the command
-    EXPECT_EQ(s.lastMessage, QueuedMessage(KeyCommand('<')));
+    EXPECT_FALSE(supervisor.commandPending());
+    EXPECT_EQ(supervisor.phaseTicks(), 0u);  // the poll grid restarts at the command
+    EXPECT_EQ(supervisor.lastMessage(), QueuedMessage(KeyCommand('<')));
 }
 
 TEST_F(LinkSupervisor, APollSlotOnABusyLineIsLostNotDeferred) {
+    Attach(br9600, ptNoParity);
     Start(9600);
-    s.linkPhase = kRunning;
-    s.pollTicks = 5;
-    s.phaseTicks = 4;
-    s.replyState = kReplied;  // a reply taken, the line not yet quiet
-    link.Timer1Timer();
-    EXPECT_EQ(s.phaseTicks, 0u);
-    s.replyState = kQuiet;
+    RunUntilRunning();
+    ASSERT_GT(TickUntilSent(PollMessage()), 0);
+    // The poll's reply waits unread in the port for four supervisor ticks,
+    // and is taken just before the next poll slot.
     for (int i = 0; i < 4; ++i) link.Timer1Timer();
-    EXPECT_TRUE(device.writes.empty());
+    ASSERT_EQ(supervisor.phaseTicks(), 4u);
+    link.Timer0Timer();
+    ASSERT_EQ(scanner.replyState(), ReplyState::replied);  // not yet quiet
+    const size_t writesBefore = device.writes.size();
     link.Timer1Timer();
-    ASSERT_EQ(device.writes.size(), 1u);
-    EXPECT_EQ(device.writes[0], PollMessage());
+    EXPECT_EQ(supervisor.phaseTicks(), 0u);
+    link.Timer0Timer();
+    link.Timer0Timer();  // quietLimit is 2 at 9600
+    ASSERT_EQ(scanner.replyState(), ReplyState::quiet);
+    for (int i = 0; i < 4; ++i) link.Timer1Timer();
+    EXPECT_EQ(device.writes.size(), writesBefore);
+    link.Timer1Timer();
+    ASSERT_EQ(device.writes.size(), writesBefore + 1);
+    EXPECT_EQ(device.writes.back(), PollMessage());
 }
 
 TEST_F(LinkSupervisor, APortThatCannotOpenFreezesTheLink) {
@@ -253,9 +271,9 @@ TEST_F(LinkSupervisor, APortThatCannotOpenFreezesTheLink) {
     Ticks(50);
     EXPECT_TRUE(device.writes.empty());
     EXPECT_TRUE(device.tx.empty());
-    EXPECT_EQ(s.linkPhase, kSearching);
-    EXPECT_EQ(s.phaseTicks, 0u);
-    EXPECT_EQ(s.searchStep, 0);
+    EXPECT_EQ(supervisor.linkPhase(), LinkPhase::searching);
+    EXPECT_EQ(supervisor.phaseTicks(), 0u);
+    EXPECT_EQ(supervisor.searchStep(), 0);
     EXPECT_EQ(display.Row1(), "Error");
     EXPECT_EQ(display.Row2(), "Can't Open - COM1");
 }
@@ -263,20 +281,20 @@ TEST_F(LinkSupervisor, APortThatCannotOpenFreezesTheLink) {
 TEST_F(LinkSupervisor, AStepWhoseOpeningFailsStillQueuesItsProbe) {
     Start(9600);
     Ticks(3);
-    ASSERT_EQ(s.searchStep, 1);
+    ASSERT_EQ(supervisor.searchStep(), 1);
     device.failOpen = true;
     Ticks(2);  // step 1 cannot open the port
     EXPECT_FALSE(link.PortOpen());
     EXPECT_EQ(device.tx.size(), SearchProbe().size());
     Ticks(5);
-    EXPECT_EQ(s.searchStep, 0);
+    EXPECT_EQ(supervisor.searchStep(), 0);
     EXPECT_EQ(display.Row2(), "Can't Open - COM1");
     // Reopened by a button: the search resumes at step 0, the stale probe first.
     device.failOpen = false;
     link.OpenPort();
     Ticks(2);
     EXPECT_EQ(device.writes.back(), SearchProbe() + SearchProbe());
-    EXPECT_EQ(s.searchStep, 1);
+    EXPECT_EQ(supervisor.searchStep(), 1);
 }
 
 TEST_F(LinkSupervisor, ALanguageSwitchDuringTheSearchShowsAtTheNextTickAndStep) {
@@ -284,7 +302,7 @@ TEST_F(LinkSupervisor, ALanguageSwitchDuringTheSearchShowsAtTheNextTickAndStep) 
     Ticks(2);
     EXPECT_EQ(display.Row1(), "Searching for ...");
     EXPECT_EQ(display.Row2(), "1.  9600,  NONE  2");
-    s.chineseUi = 1;
+    link.SetLanguage(true);
     link.QueueCommand(std::string(Command::SwitchToChinese));
     Tick();  // a dwell tick: row 1 changes, row 2 waits for the step
     EXPECT_EQ(display.Row1().size(), 20u);

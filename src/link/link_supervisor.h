@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "link/comm_device.h"
+#include "link/display_mirror.h"
+#include "link/port_binding.h"
+#include "link/reply_scanner.h"
+
+namespace vantiro {
+// The supervisor's phase (linkPhase), in the codes the protocol gives them.
+enum class LinkPhase : int32_t {
+    running = 0,    // polling, sending queued commands, timing replies out
+    searching = 1,  // trying the line search's steps until "UP" comes
+    found = 2,      // "UP" came; the greeting is due
+    language = 3,   // greeted for the first time this run; the language is due
+};
+
+// The link supervisor, run by Timer1 every 100 ms: it finds the instrument's
+// line settings by the line search, greets it, sends the language once per
+// program run, then sends queued commands and polls, repeats unanswered
+// messages and falls back to the search at the third time-out. It drives the
+// port binding, the reply scanner and the display mirror at fixed points of
+// its tick. Tick counts keep the widths the timing rules are stated in.
+class LinkSupervisor {
+public:
+    LinkSupervisor(CommDevice& device, PortBinding& port, ReplyScanner& scanner,
+                   DisplayMirror& mirror)
+        : device_(device), port_(port), scanner_(scanner), mirror_(mirror) {}
+
+    void Timer1Timer();
+
+    // The scanner's "UP" reply: the search has found the instrument.
+    void UpReplyFound();
+
+    // Puts a bare command text into the one-place slot, replacing one not yet sent.
+    void QueueCommand(const std::string& command) {
+        commandPending_ = true;
+        pendingCommand_ = command;
+    }
+
+    // Writes the message in one Write and marks a reply as awaited, whatever
+    // became of the bytes: a closed port keeps them queued.
+    void SendToDevice(const std::string& message);
+
+    LinkPhase linkPhase() const { return linkPhase_; }
+    uint32_t pollTicks() const { return pollTicks_; }
+    uint32_t phaseTicks() const { return phaseTicks_; }
+    int32_t waitTicks() const { return waitTicks_; }
+    int32_t retryCount() const { return retryCount_; }
+    int32_t searchStep() const { return searchStep_; }
+    bool languageSent() const { return languageSent_; }
+    const std::string& lastMessage() const { return lastMessage_; }
+    const std::string& pendingCommand() const { return pendingCommand_; }
+    bool commandPending() const { return commandPending_; }
+
+private:
+    void SearchingTick();
+    void FoundTick();
+    void LanguageTick();
+    void RunningTick();
+    void SendQueuedCommandOrPoll();
+    void CountTimeOut();
+
+    CommDevice& device_;
+    PortBinding& port_;
+    ReplyScanner& scanner_;
+    DisplayMirror& mirror_;
+
+    LinkPhase linkPhase_ = LinkPhase::searching;
+    uint32_t pollTicks_ = 0;   // poll period, reply time-out, greeting and language delay
+    uint32_t phaseTicks_ = 0;  // ticks since the last search step, send or poll slot
+    int32_t waitTicks_ = 0;    // running ticks in a row spent awaiting a reply
+    int32_t retryCount_ = 0;   // time-outs since start or since the last fall-back
+    int32_t searchStep_ = 0;   // the next row of the line search, 0..32
+    bool languageSent_ = false;
+    std::string lastMessage_;  // what a repeat sends again
+    std::string pendingCommand_;
+    bool commandPending_ = false;
+};
+
+}  // namespace vantiro

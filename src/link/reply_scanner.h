@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "link/comm_device.h"
+#include "link/display.h"
+
+namespace vantiro {
+// Where the line stands between a message and its reply (replyState).
+enum class ReplyState : int32_t {
+    replied = 0,   // a reply was just taken; the port is left alone for quietLimit ticks
+    awaiting = 1,  // a message went out and its reply has not come
+    quiet = 66,    // quiet long enough since the last reply: the next message may go
+};
+
+// The receiving half of the link, run by Timer0 every 40 ms: it gathers the
+// bytes the port received and recognises the instrument's three frames, the
+// "UP" reply, the cursor frame and the display frame. The widths are the ones
+// the frame rules are stated in: rxLength counts signed, the cursor column is
+// built from signed bytes and kept unsigned.
+class ReplyScanner {
+public:
+    explicit ReplyScanner(CommDevice& device) : device_(device) {}
+
+    // One Timer0 tick. While the link searches only the "UP" reply is looked
+    // for; the result is true on the tick that recognises one.
+    [[nodiscard]] bool Timer0Timer(bool searching);
+
+    // A message has gone out (SendToDevice): its reply is awaited.
+    void MarkAwaiting() { replyState_ = ReplyState::awaiting; }
+    // The fall-back to the search: no cursor until a cursor frame brings one.
+    void ForgetCursor() { cursorColumn_ = kNoCursor; }
+    // The pacing of the baud in use: Timer0 ticks of quiet after a reply.
+    void SetQuietLimit(int32_t quietLimit) { quietLimit_ = quietLimit; }
+
+    ReplyState replyState() const { return replyState_; }
+    int32_t quietTicks() const { return quietTicks_; }
+    int32_t quietLimit() const { return quietLimit_; }
+    int32_t rxLength() const { return rxLength_; }
+    const std::string& lcdLine1() const { return lcdLine1_; }
+    const std::string& lcdLine2() const { return lcdLine2_; }
+    uint32_t cursorColumn() const { return cursorColumn_; }
+
+private:
+    void Gather(int count);
+    bool HoldsUpReply() const;
+    void TakeCursorFrame();
+    void TakeDisplayFrame();
+
+    CommDevice& device_;
+    std::array<uint8_t, 256> rxChunk_{};   // one read from the port
+    std::array<uint8_t, 256> rxBuffer_{};  // bytes gathered since it was last emptied
+    int32_t rxLength_ = 0;                 // 0..254
+    ReplyState replyState_ = ReplyState::replied;
+    int32_t quietTicks_ = 0;  // Timer0 ticks counted while replied
+    int32_t quietLimit_ = 0;
+    std::string lcdLine1_, lcdLine2_;  // the instrument's rows as last received
+    uint32_t cursorColumn_ = kNoCursor;
+};
+
+}  // namespace vantiro

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "case_name.h"
 #include "link/status_texts.h"
 #include "link_fixture.h"
 
@@ -49,9 +50,15 @@ TEST_F(DisplayMirrorTest, BlinksFiveTicksOnFiveTicksOff) {
 }
 
 struct ColumnCase {
+    const char* name;
     uint32_t column;
     std::string row;
 };
+
+void PrintTo(const ColumnCase& c, std::ostream* os) {
+    *os << c.name << ": column " << static_cast<int32_t>(c.column) << ", glyph "
+        << (c.row.empty() ? "hidden" : "after " + std::to_string(c.row.size() - 2) + " spaces");
+}
 
 class CursorColumns : public DisplayMirrorTest, public ::testing::WithParamInterface<ColumnCase> {};
 
@@ -61,11 +68,13 @@ TEST_P(CursorColumns, PlaceTheGlyphAfterThatManySpaces) {
     EXPECT_EQ(display.CursorRow(), GetParam().row);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CursorColumns,
-                         ::testing::Values(ColumnCase{0, kGlyph},
-                                           ColumnCase{19, std::string(19, ' ') + kGlyph},
-                                           ColumnCase{20, ""}, ColumnCase{99, ""},
-                                           ColumnCase{static_cast<uint32_t>(-1), ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CursorColumns,
+    ::testing::Values(ColumnCase{"FirstColumn", 0, kGlyph},
+                      ColumnCase{"LastColumn", 19, std::string(19, ' ') + kGlyph},
+                      ColumnCase{"PastTheRow", 20, ""}, ColumnCase{"FarPastTheRow", 99, ""},
+                      ColumnCase{"Negative", static_cast<uint32_t>(-1), ""}),
+    CaseName());
 
 TEST_F(DisplayMirrorTest, AMovedCursorShowsAtItsNewColumnOnlyAfterTheNextHide) {
     cursorColumn = 3;
@@ -107,16 +116,21 @@ TEST_F(DisplayMirrorTest, ACursorArrivingLateIsShownOnThatVeryTick) {
 }
 
 struct PortErrorCase {
-    int chineseUi;
+    const char* name;
+    bool chinese;
     int port;
     std::string row1, row2;
 };
+
+void PrintTo(const PortErrorCase& c, std::ostream* os) {
+    *os << c.name << ": COM" << c.port << " in " << (c.chinese ? "Chinese" : "English");
+}
 
 class PortErrorTexts : public LinkFixture, public ::testing::WithParamInterface<PortErrorCase> {};
 
 TEST_P(PortErrorTexts, NameThePortInTheCurrentLanguage) {
     device.failOpen = true;
-    link.SetLanguage(GetParam().chineseUi);
+    link.SetLanguage(GetParam().chinese);
     link.SetPort(GetParam().port);
     display.rows[2] = "x";
     link.OpenPort();
@@ -128,11 +142,12 @@ TEST_P(PortErrorTexts, NameThePortInTheCurrentLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PortErrorTexts,
-    ::testing::Values(PortErrorCase{0, 3, "Error", "Can't Open - COM3"},
-                      PortErrorCase{1, 3, "\xB4\xED\xCE\xF3",
+    ::testing::Values(PortErrorCase{"EnglishCom3", false, 3, "Error", "Can't Open - COM3"},
+                      PortErrorCase{"ChineseCom3", true, 3, "\xB4\xED\xCE\xF3",
                                     "\xB2\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xB4\xAE\xBF\xDA - COM3"},
-                      PortErrorCase{1, 8, "\xB4\xED\xCE\xF3",
-                                    "\xB2\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xB4\xAE\xBF\xDA - COM8"}));
+                      PortErrorCase{"ChineseCom8", true, 8, "\xB4\xED\xCE\xF3",
+                                    "\xB2\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xB4\xAE\xBF\xDA - COM8"}),
+    CaseName());
 
 TEST(StatusTextLengths, AreCountedInGbkBytes) {
     EXPECT_EQ(std::string(kChineseTexts.searching).size(), 20u);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "case_name.h"
 #include "link/framing.h"
 #include "link_fixture.h"
 
@@ -12,6 +15,13 @@ struct MessageCase {
     std::string message;
     std::string bytes;
 };
+
+// The bytes as they go on the wire, in hex.
+void PrintTo(const MessageCase& c, std::ostream* os) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    *os << c.name << ":";
+    for (unsigned char byte : c.message) *os << ' ' << kHex[byte >> 4] << kHex[byte & 15];
+}
 
 class MessageBytes : public ::testing::TestWithParam<MessageCase> {};
 
@@ -34,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"Set9600Button", QueuedMessage(std::string(Command::Set9600)),
                     "\r\nBAUDRATE2&MENU62&LCD\r"},
         MessageCase{"EntKey", QueuedMessage(KeyCommand('=')), "\r\nBEEP&M=&LCD\r"}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 TEST(MessageBytes, LengthsOnTheWire) {
     EXPECT_EQ(SearchProbe().size(), 6u);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "case_name.h"
 #include "link_fixture.h"
 
 using namespace vantiro;
@@ -9,12 +12,25 @@ namespace {
 using PortBinding = LinkFixture;
 
 struct OpenCase {
+    const char* name;
     LineSettings before;
     TBaudRate baud;
     TParity parity;
     int byteSize;
     LineSettings after;  // activeSettings once the port is open
 };
+
+void PrintSettings(const LineSettings& settings, std::ostream* os) {
+    *os << "COM" << settings.port << ' ' << settings.baud << " baud, parity " << settings.parity
+        << ", " << settings.byteSize << " data bits, " << settings.stopBits << " stop bits";
+}
+
+void PrintTo(const OpenCase& c, std::ostream* os) {
+    *os << c.name << ": ";
+    PrintSettings(c.before, os);
+    *os << " becomes ";
+    PrintSettings(c.after, os);
+}
 
 class OpenPortTables : public LinkFixture, public ::testing::WithParamInterface<OpenCase> {};
 
@@ -32,13 +48,15 @@ TEST_P(OpenPortTables, ApplyAndWriteBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OpenPortTables,
-    ::testing::Values(OpenCase{{1, 9600, 0, 8, 2}, br9600, ptNoParity, 8, {1, 9600, 0, 8, 2}},
-                      OpenCase{{2, 300, 1, 7, 1}, br300, ptOddParity, 7, {2, 300, 1, 7, 2}},
-                      OpenCase{{3, 14400, 2, 5, 2}, br14400, ptEvenParity, 5, {3, 14400, 2, 5, 2}},
-                      OpenCase{{4, 115200, 0, 6, 2}, br115200, ptNoParity, 6, {4, 115200, 0, 6, 2}},
-                      OpenCase{{5, 57600, 0, 8, 2}, br57600, ptNoParity, 8, {5, 57600, 0, 8, 2}},
-                      OpenCase{{1, 56000, 3, 4, 2}, br9600, ptNoParity, 8, {1, 9600, 0, 8, 2}},
-                      OpenCase{{1, 110, 7, 9, 0}, br9600, ptNoParity, 8, {1, 9600, 0, 8, 2}}));
+    ::testing::Values(
+        OpenCase{"Plain9600", {1, 9600, 0, 8, 2}, br9600, ptNoParity, 8, {1, 9600, 0, 8, 2}},
+        OpenCase{"Odd300", {2, 300, 1, 7, 1}, br300, ptOddParity, 7, {2, 300, 1, 7, 2}},
+        OpenCase{"Even14400", {3, 14400, 2, 5, 2}, br14400, ptEvenParity, 5, {3, 14400, 2, 5, 2}},
+        OpenCase{"Fast115200", {4, 115200, 0, 6, 2}, br115200, ptNoParity, 6, {4, 115200, 0, 6, 2}},
+        OpenCase{"Rate57600", {5, 57600, 0, 8, 2}, br57600, ptNoParity, 8, {5, 57600, 0, 8, 2}},
+        OpenCase{"Unknown56000", {1, 56000, 3, 4, 2}, br9600, ptNoParity, 8, {1, 9600, 0, 8, 2}},
+        OpenCase{"NothingValid", {1, 110, 7, 9, 0}, br9600, ptNoParity, 8, {1, 9600, 0, 8, 2}}),
+    CaseName());
 
 TEST_F(PortBinding, OpenPortOnAnOpenPortClosesAndReopensIt) {
     link.OpenPort();

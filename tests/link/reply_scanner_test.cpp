@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "case_name.h"
 #include "fake_comm_device.h"
 #include "fake_instrument.h"
 
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "0",
                                  static_cast<uint32_t>(-1760)},
                       CursorCase{"HighUnitsByte", "0\xFF", static_cast<uint32_t>(-49)}),
-    [](const ::testing::TestParamInfo<CursorCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(ReplyScannerTest, TheFirstOfTwoCursorFramesCountsAndIsFoundAgainUntilEmptied) {
     Arrive(FakeInstrument::CursorFrame(4) + FakeInstrument::CursorFrame(9));

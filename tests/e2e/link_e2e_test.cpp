@@ -66,7 +66,8 @@ TEST(LinkOverASimulator, SearchesGreetsPollsSendsKeysAndFallsBack) {
     // A key changes what the instrument shows.
     const std::string before = scanner.lcdLine1() + scanner.lcdLine2();
     link.QueueCommand(KeyCommand('<'));  // MENU
-    ASSERT_TRUE(WaitFor([&] { return sim.CountReceived("BEEP&M<&LCD") == 1; }, 5000));
+    // An unanswered command is repeated, so it may arrive more than once.
+    ASSERT_TRUE(WaitFor([&] { return sim.CountReceived("BEEP&M<&LCD") >= 1; }, 5000));
     EXPECT_TRUE(WaitFor([&] { return scanner.lcdLine1() + scanner.lcdLine2() != before; }, 5000));
     EXPECT_TRUE(WaitFor([&] { return display.rows[0] == scanner.lcdLine1(); }, 2000));
 
@@ -77,7 +78,9 @@ TEST(LinkOverASimulator, SearchesGreetsPollsSendsKeysAndFallsBack) {
     EXPECT_EQ(scanner.cursorColumn(), kNoCursor);
     sim.Resume();
     ASSERT_TRUE(WaitFor([&] { return supervisor.linkPhase() == LinkPhase::running; }, 30000));
-    EXPECT_TRUE(WaitFor([&] { return sim.CountReceived("\\r\\nBEEP&LCD\\r") == 2; }, 5000));
+    // On a loaded machine the link may fall back more than once, so there
+    // may be more greetings; the language command goes once per run whatever.
+    EXPECT_TRUE(WaitFor([&] { return sim.CountReceived("\\r\\nBEEP&LCD\\r") >= 2; }, 5000));
     EXPECT_EQ(sim.CountReceived("LANGUAGE0&MENU00&LCD"), 1);
 }
 

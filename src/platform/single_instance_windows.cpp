@@ -1,17 +1,25 @@
 // A named mutex in the session's namespace; the system discards it when the
-// process ends. Only "already exists" refuses.
+// last handle to it goes, that is when the process that holds it ends,
+// however it ends. Only "already exists" refuses.
 #include <windows.h>
 
 #include "platform/single_instance.h"
 
 namespace vantiro {
 bool SingleInstanceGuard::Acquire(const char* name) {
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+    const HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
     const bool exists = GetLastError() == ERROR_ALREADY_EXISTS;  // 183
+    if (exists) {
+        // A refused copy's handle would keep the mutex alive after the first
+        // copy ends, and so refuse a later copy while none runs.
+        CloseHandle(mutex);
+        return false;
+    }
     handle_ = reinterpret_cast<intptr_t>(mutex);
-    return !exists;
+    return true;
 }
 
-SingleInstanceGuard::~SingleInstanceGuard() = default;  // held until the process ends
+// Never closed: the first copy holds the mutex until its process ends.
+SingleInstanceGuard::~SingleInstanceGuard() = default;
 
 }  // namespace vantiro

@@ -220,14 +220,17 @@ INSTANTIATE_TEST_SUITE_P(
 // The directory takes no new file, but the file itself can be written: it is
 // overwritten in place rather than not at all.
 
-// A name so long that no name made from it fits: NAME_MAX is 255 on Linux
-// file systems, and the temporary name adds 13.
-TEST(ReplacingInPlace, WhenNoLongerNameFitsInTheDirectory) {
-#ifdef _WIN32
-    GTEST_SKIP() << "such a path is beyond MAX_PATH for the program's ANSI calls";
-#endif
+// A path so long that no longer one fits: the temporary name adds 13.
+TEST(ReplacingInPlace, WhenNoLongerNameFits) {
     ScratchDir dir;
-    const fs::path file = dir.path() / std::string(250, 'v');
+#ifdef _WIN32
+    // MAX_PATH, 260, bounds the whole path for the program's ANSI calls.
+    const size_t length = 250 - dir.path().string().size() - 1;
+#else
+    // NAME_MAX, 255, bounds each name on Linux file systems.
+    const size_t length = 250;
+#endif
+    const fs::path file = dir.path() / std::string(length, 'v');
     WriteBytes(file, Bytes(100, 0xEE));
 
     ASSERT_TRUE(ReplaceFileContents(file.string(), kNew));

@@ -1,7 +1,9 @@
+#ifndef _WIN32
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 #include <csignal>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,17 +57,33 @@ void WriteBytes(const fs::path& path, const Bytes& bytes) {
 
 std::set<std::string> Names(const fs::path& dir) {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
     return names;
+}
+
+// A new directory under the test's temporary one; empty when none was made.
+fs::path FreshDirectory() {
+#ifdef _WIN32
+    // No mkdtemp here: a random name, taken only when it is free.
+    fs::path dir;
+    do {
+        dir = ::testing::TempDir() + "vantiro-config-" + std::to_string(std::random_device()());
+    } while (!fs::create_directory(dir));
+    return dir;
+#else
+    std::string pattern = ::testing::TempDir() + "vantiro-config-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern;
+#endif
 }
 
 // A fresh directory per test, removed again however its permissions were left.
 class ConfigDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "vantiro-config-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = FreshDirectory();
+        ASSERT_FALSE(dir.empty());
         // Searchable by everyone: some cases run as an unprivileged user.
         fs::permissions(dir, fs::perms(0755));
     }
@@ -81,8 +100,13 @@ protected:
 };
 
 TEST(ConfigPath, JoinsTheNameToTheDirectory) {
+#ifdef _WIN32
+    EXPECT_EQ(ConfigPath("C:\\Vantiro"), "C:\\Vantiro\\Vantiro.cfg");
+    EXPECT_EQ(ConfigPath("C:\\"), "C:\\Vantiro.cfg");
+#else
     EXPECT_EQ(ConfigPath("/opt/vantiro"), "/opt/vantiro/Vantiro.cfg");
     EXPECT_EQ(ConfigPath("/"), "/Vantiro.cfg");
+#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -195,6 +219,10 @@ TEST_F(ConfigDir, ANameThatCannotBeReadCountsAsNoFile) {
     EXPECT_EQ(active, (LineSettings{1, 9600, 0, 8, 2}));
 }
 
+#ifndef _WIN32
+// File modes and the umask are POSIX's, and so is the rest of this file: its
+// child processes share the test's directory because they are forked; on
+// Windows a death test's child starts afresh and would save elsewhere.
 TEST_F(ConfigDir, ReplacedFileIsAnOrdinaryFileOfTheUsualMode) {
     WriteBytes(ConfigFile(), Bytes(30, 0xEE));
     fs::permissions(ConfigFile(), fs::perms(0600));
@@ -333,5 +361,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Vantiro.cfg"},
                   std::nullopt}),
     [](const auto& info) { return info.param.name; });
+#endif
 
 }  // namespace

@@ -84,6 +84,16 @@ std::string LastAfter(const std::vector<std::string>& log, const std::string& en
     return at == log.end() || at + 1 == log.end() ? std::string() : log.back();
 }
 
+QColor DarkestColour(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    QColor darkest = Qt::white;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).lightness() < darkest.lightness())
+                darkest = image.pixelColor(x, y);
+    return darkest;
+}
+
 QImage KeyPicture(int i) {
     return QImage(QStringLiteral(":/assets/key_%1.png").arg(i, 2, 10, QLatin1Char('0')));
 }
@@ -244,7 +254,12 @@ TEST_F(MainWindowTest, TextsFitTheirBoxes) {
     for (int y = version->y(); y < version->y() + version->height(); ++y)
         for (int x = version->x(); x < version->x() + version->width(); ++x)
             ASSERT_EQ(background.pixelColor(x, y), kFace) << "version label at " << x << "," << y;
-    EXPECT_TRUE(DrawsColour(version, QColor(128, 128, 128)));
+    // Grey text on a light ground: its darkest pixels are the grey itself
+    // (black text would leave greys in its edges, but black in its stems).
+    const QColor darkest = DarkestColour(version);
+    EXPECT_NEAR(darkest.red(), 128, 4);
+    EXPECT_NEAR(darkest.green(), 128, 4);
+    EXPECT_NEAR(darkest.blue(), 128, 4);
 
     auto* display = Control<QWidget>("display");
     for (int y = display->y(); y < display->y() + display->height(); ++y)
@@ -256,7 +271,7 @@ TEST_F(MainWindowTest, TextsFitTheirBoxes) {
         auto* row = Control<LcdRow>(name);
         EXPECT_TRUE(display->rect().contains(row->geometry()));
         EXPECT_LE(row->cellWidth() * 20, row->width());
-        EXPECT_LE(QFontMetrics(row->font()).ascent(), row->height());
+        EXPECT_LE(QFontMetrics(row->font()).height(), row->height());
     }
     EXPECT_FALSE(
         Control<LcdRow>("row1")->geometry().intersects(Control<LcdRow>("row2")->geometry()));

@@ -29,11 +29,6 @@ public:
                         QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The configuration file beside the executable: read when the window is
-    // first shown (which opens the port), written whenever it closes.
-    void LoadConfig();
-    void SaveConfig();
-
     const DeviceLink& Link() const { return link; }
     const SettingsRecord& SavedSettings() const { return savedSettings; }
     const std::string& AppDir() const { return appDir; }
@@ -54,6 +49,10 @@ private:
 
     void StartFromConfig();
     void ClosePortAndSave();
+    // The configuration file beside the executable: read when the window is
+    // first shown (which opens the port), written whenever it closes.
+    void LoadConfig();
+    void SaveConfig();
 
     void onBackgroundPressed(QPoint at);
     void onBackgroundMoved(QPoint to);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -18,7 +19,7 @@ public:
         server_.setStandardErrorFile(QProcess::nullDevice());  // its warnings must not fill a pipe
         server_.start(QStringLiteral("Xvfb"),
                       {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (!server_.waitForStarted(10000)) return;
+        if (!server_.waitForStarted(30000)) return;
         QByteArray number;
         while (!number.contains('\n') && server_.waitForReadyRead(30000))
             number += server_.readAllStandardOutput();
@@ -42,14 +43,18 @@ public:
     }
 
     // Runs xdotool (or another X client) and returns its standard output.
-    QString Run(const QString& program, const QStringList& arguments,
-                int* exitCode = nullptr) const {
+    QByteArray RunRaw(const QString& program, const QStringList& arguments,
+                      int* exitCode = nullptr) const {
         QProcess process;
         process.setProcessEnvironment(Environment());
         process.start(program, arguments);
-        process.waitForFinished(15000);
-        if (exitCode) *exitCode = process.exitCode();
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        const bool finished = process.waitForFinished(60000);
+        if (exitCode) *exitCode = finished ? process.exitCode() : -1;
+        return process.readAllStandardOutput();
+    }
+    QString Run(const QString& program, const QStringList& arguments,
+                int* exitCode = nullptr) const {
+        return QString::fromUtf8(RunRaw(program, arguments, exitCode)).trimmed();
     }
     QString Xdotool(const QStringList& arguments, int* exitCode = nullptr) const {
         return Run(QStringLiteral("xdotool"), arguments, exitCode);
@@ -59,6 +64,11 @@ public:
     QString FindWindow(const QString& name) const {
         return Xdotool({"search", "--onlyvisible", "--name", name})
             .section(QLatin1Char('\n'), 0, 0);
+    }
+    // The visible windows of a process.
+    QStringList WindowsOf(qint64 pid) const {
+        return Xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     QRect Geometry(const QString& window) const {
@@ -85,22 +95,29 @@ public:
                  "1"});
     }
 
+    // What the screen shows in area; a null image if it cannot be read.
+    QImage Grab(const QRect& area) const {
+        return QImage::fromData(
+            RunRaw(QStringLiteral("import"), {"-window", "root", "-crop", Crop(area), "png:-"}),
+            "PNG");
+    }
+
     bool Screenshot(const QRect& area, const QString& path) const {
         QDir().mkpath(QFileInfo(path).path());
         int code = -1;
-        Run(QStringLiteral("import"),
-            {"-window", "root", "-crop",
-             QStringLiteral("%1x%2+%3+%4")
-                 .arg(area.width())
-                 .arg(area.height())
-                 .arg(area.x())
-                 .arg(area.y()),
-             path},
-            &code);
+        Run(QStringLiteral("import"), {"-window", "root", "-crop", Crop(area), path}, &code);
         return code == 0;
     }
 
 private:
+    static QString Crop(const QRect& area) {
+        return QStringLiteral("%1x%2+%3+%4")
+            .arg(area.width())
+            .arg(area.height())
+            .arg(area.x())
+            .arg(area.y());
+    }
+
     QString display_;
     QProcess server_;
 };

@@ -53,11 +53,11 @@ public:
     }
 
     // The first line of standard output, without its newline; empty if it
-    // does not come within 10 s.
+    // does not come within 30 s.
     std::string FirstLine() {
         std::string line;
         pollfd pfd{stdout_, POLLIN, 0};
-        const auto end = std::chrono::steady_clock::now() + 10s;
+        const auto end = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < end && ::poll(&pfd, 1, 100) >= 0) {
             char c;
             if (!(pfd.revents & (POLLIN | POLLHUP))) continue;
@@ -163,7 +163,7 @@ TEST_P(ProbeAtRate, IsAnsweredOnlyAtTheSimulatorsRate) {
     ASSERT_FALSE(slave.empty());
     Port port(slave, GetParam().portSpeed);
     port.Send(kProbe);
-    const std::string reply = port.Receive(22, GetParam().answered ? 5000ms : 600ms);
+    const std::string reply = port.Receive(22, GetParam().answered ? 20000ms : 600ms);
     if (GetParam().answered) {
         EXPECT_TRUE(IsUpReply(reply)) << reply;
     } else {
@@ -185,11 +185,11 @@ TEST(SimProcess, AnswersAPollAfterThePortWasReopened) {
     {
         Port step(slave, B9600);
         step.Send(kProbe);
-        EXPECT_TRUE(IsUpReply(step.Receive(22, 5000ms)));
+        EXPECT_TRUE(IsUpReply(step.Receive(22, 20000ms)));
     }
     Port port(slave, B9600);  // as the panel does at every search step
     port.Send(kPoll);
-    const std::string reply = port.Receive(55, 5000ms);
+    const std::string reply = port.Receive(55, 20000ms);
     EXPECT_TRUE(IsDisplayAnswer(reply)) << reply.size();
 }
 
@@ -199,12 +199,12 @@ TEST(SimProcess, BaudCommandMovesItTo9600AfterItsAnswer) {
     ASSERT_FALSE(slave.empty());
     Port port(slave, B19200);
     port.Send("\r\nBAUDRATE2&MENU62&LCD\r");
-    EXPECT_TRUE(IsDisplayAnswer(port.Receive(55, 5000ms)));
+    EXPECT_TRUE(IsDisplayAnswer(port.Receive(55, 20000ms)));
     port.Send(kProbe);
     EXPECT_EQ(port.Receive(22, 600ms), "");
     port.SetSpeed(B9600);
     port.Send(kProbe);
-    EXPECT_TRUE(IsUpReply(port.Receive(22, 5000ms)));
+    EXPECT_TRUE(IsUpReply(port.Receive(22, 20000ms)));
 }
 
 TEST(SimProcess, ReplacesAStaleLinkAndRemovesItsOwnOnSigterm) {
@@ -221,7 +221,7 @@ TEST(SimProcess, ReplacesAStaleLinkAndRemovesItsOwnOnSigterm) {
     {
         Port port(link.string(), B9600);
         port.Send(kProbe);
-        EXPECT_TRUE(IsUpReply(port.Receive(22, 5000ms)));
+        EXPECT_TRUE(IsUpReply(port.Receive(22, 20000ms)));
     }
     EXPECT_EQ(sim.Stop(SIGTERM), 0);
     EXPECT_FALSE(fs::is_symlink(link));

@@ -81,6 +81,26 @@ inline std::vector<QPoint> RedRegionFrom(const QImage& image, QPoint start) {
     return region;
 }
 
+// The pixels reachable from start through horizontally or vertically
+// adjacent pixels for which `inside` holds.
+template <typename Inside>
+std::vector<bool> RegionFrom(const QImage& image, const std::vector<QPoint>& starts,
+                             Inside inside) {
+    std::vector<bool> in(static_cast<size_t>(image.width() * image.height()));
+    std::vector<QPoint> todo = starts;
+    while (!todo.empty()) {
+        const QPoint p = todo.back();
+        todo.pop_back();
+        if (!image.rect().contains(p)) continue;
+        const auto index = static_cast<size_t>(p.y() * image.width() + p.x());
+        if (in[index] || !inside(p)) continue;
+        in[index] = true;
+        for (QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
+            todo.push_back(p + step);
+    }
+    return in;
+}
+
 // True when the pure red at one corner is a rounded cut: in every row the red
 // is one run starting at the image's edge, and the runs grow no longer away
 // from the corner's row, as a quarter disc's complement does.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kFace(142, 193, 241);
@@ -81,11 +83,51 @@ TEST_F(BackgroundTest, FaceIsBlueWithBlackOutline) {
     }
 }
 
-// The display panel lies on this area and has exactly its colour; any other
-// shade would show as a seam around the mirrored rows.
-TEST_F(BackgroundTest, DisplayRecessInnerAreaIsExactlyDisplayGrey) {
-    for (int y = 123; y <= 187; ++y)
-        for (int x = 67; x <= 359; ++x) ASSERT_TRUE(Is(image, x, y, kDisplayGrey)) << x << "," << y;
+// The display panel (68, 124, 290 x 63 on the window) lies on the recess and
+// has exactly its grey: any other shade, or a recess that ends under the
+// panel, would show as a seam around the mirrored rows. The grey ends at the
+// recess's frame all round and nowhere else.
+TEST_F(BackgroundTest, DisplayPanelLiesOnARecessOfExactlyItsGrey) {
+    const QRect panel(68, 124, 290, 63);
+    const std::vector<bool> grey = RegionFrom(
+        image, {panel.center()}, [&](QPoint p) { return Is(image, p.x(), p.y(), kDisplayGrey); });
+    const QRect recess(QPoint(67, 123), QPoint(359, 187));
+    ASSERT_TRUE(recess.contains(panel));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ASSERT_EQ(grey[static_cast<size_t>(y * image.width() + x)], recess.contains(x, y))
+                << x << "," << y;
+}
+
+// The window's outline is wherever the picture turns pure red or ends; the
+// case's dark edge must run along all of it, unbroken, and the window must
+// be one piece.
+TEST_F(BackgroundTest, CaseEdgeRunsAllAlongTheOutline) {
+    const QRgb caseEdge = image.pixel(212, 0);
+    ASSERT_LT(qGray(caseEdge), 96) << "the top edge is not dark";
+    int outline = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (IsPureRed(image.pixel(x, y))) continue;
+            bool onOutline = x == 0 || y == 0 || x == image.width() - 1 || y == image.height() - 1;
+            for (QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                const QPoint q = QPoint(x, y) + step;
+                onOutline = onOutline || (image.rect().contains(q) && IsPureRed(image.pixel(q)));
+            }
+            if (!onOutline) continue;
+            ++outline;
+            EXPECT_LE(qGray(image.pixel(x, y)), qGray(caseEdge) + 8)
+                << x << "," << y << " is " << qPrintable(QColor(image.pixel(x, y)).name());
+        }
+    }
+    EXPECT_GT(outline, 2 * (image.width() + image.height()) - 200);
+
+    const std::vector<bool> window =
+        RegionFrom(image, {QPoint(212, 253)}, [&](QPoint p) { return !IsPureRed(image.pixel(p)); });
+    const auto pieces = std::count(window.begin(), window.end(), true);
+    EXPECT_EQ(pieces,
+              image.width() * image.height() - static_cast<long>(PureRedPixels(image).size()))
+        << "the window falls apart";
 }
 
 TEST_F(BackgroundTest, DisplayRecessFrameIsWhiteOutsideBlackInside) {
@@ -118,6 +160,18 @@ TEST_F(BackgroundTest, TitleStripHasEngravedDoubleLines) {
             }
         }
     }
+}
+
+// The title-bar buttons are transparent but for their strokes: where they
+// sit (columns 307 to 348 and 374 to 401, rows 11 to 26) the strip must be
+// plain, its shading running only from top to bottom, or an engraved line
+// would show through them.
+TEST_F(BackgroundTest, TitleButtonPlacesArePlainStrip) {
+    for (const QRect& place :
+         {QRect(QPoint(307, 11), QPoint(348, 26)), QRect(QPoint(374, 11), QPoint(401, 26))})
+        for (int y = place.top(); y <= place.bottom(); ++y)
+            for (int x = place.left(); x <= place.right(); ++x)
+                ASSERT_EQ(image.pixel(x, y), image.pixel(place.left(), y)) << x << "," << y;
 }
 
 int CountWhitish(const QImage& image, const QRect& area) {

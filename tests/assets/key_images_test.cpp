@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace {
 
 const QColor kGreyCap(201, 201, 201);
@@ -21,6 +25,82 @@ QColor CapOf(int image) {
 
 bool IsPressed(int image) {
     return image % 2 == 0;
+}
+
+QColor LegendOf(int image) {
+    return IsPressed(image) ? kPressedLegend : QColor(Qt::black);
+}
+
+// The colour of the face the keys lie on, as the background shows it at a
+// key's place.
+QRgb FaceUnderTheKeys() {
+    return LoadArt(QStringLiteral("background.png")).pixel(60, 232);
+}
+
+// A shade between the face and black, as the rim's soft outer edge is: each
+// channel the same fraction of the face's.
+bool IsFaceFadingToBlack(QRgb c, QRgb face) {
+    const double t = double(qBlue(c)) / qBlue(face);
+    return t <= 1.0 && std::abs(qRed(c) - t * qRed(face)) <= 3 &&
+           std::abs(qGreen(c) - t * qGreen(face)) <= 3;
+}
+
+bool IsBlack(QRgb c) {
+    return qRed(c) <= 16 && qGreen(c) <= 16 && qBlue(c) <= 16;
+}
+
+// Rim, bevel and corners: all that is not the flat cap, reached from the
+// image's edge. What the cap's colour does not enclose is the legend.
+std::vector<bool> FrameOf(const QImage& image, const QColor& cap) {
+    std::vector<QPoint> edge;
+    for (int x = 0; x < image.width(); ++x) edge.insert(edge.end(), {{x, 0}, {x, 44}});
+    for (int y = 0; y < image.height(); ++y) edge.insert(edge.end(), {{0, y}, {64, y}});
+    return RegionFrom(image, edge, [&](QPoint p) { return !Is(image, p.x(), p.y(), cap); });
+}
+
+// The legend's firm pixels: at least half legend colour over the cap.
+std::vector<bool> LegendOf(const QImage& image, int index) {
+    const QColor cap = CapOf(index);
+    const QColor legend = LegendOf(index);
+    const double dr = legend.red() - cap.red();
+    const double dg = legend.green() - cap.green();
+    const double db = legend.blue() - cap.blue();
+    const std::vector<bool> frame = FrameOf(image, cap);
+    std::vector<bool> firm(frame.size());
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(image.pixel(x, y));
+            const double share = ((c.red() - cap.red()) * dr + (c.green() - cap.green()) * dg +
+                                  (c.blue() - cap.blue()) * db) /
+                                 (dr * dr + dg * dg + db * db);
+            const auto i = static_cast<size_t>(y * image.width() + x);
+            firm[i] = !frame[i] && share >= 0.5;
+        }
+    }
+    return firm;
+}
+
+// How well two legends cover each other, the second moved by up to two
+// pixels each way: shared pixels over pixels of either, at the best move.
+double Overlap(const std::vector<bool>& a, const std::vector<bool>& b) {
+    double best = 0;
+    for (int dx = -2; dx <= 2; ++dx) {
+        for (int dy = -2; dy <= 2; ++dy) {
+            int both = 0;
+            int either = 0;
+            for (int y = 0; y < 45; ++y) {
+                for (int x = 0; x < 65; ++x) {
+                    const bool inA = a[static_cast<size_t>(y * 65 + x)];
+                    const bool inB = x + dx >= 0 && x + dx < 65 && y + dy >= 0 && y + dy < 45 &&
+                                     b[static_cast<size_t>((y + dy) * 65 + x + dx)];
+                    both += inA && inB;
+                    either += inA || inB;
+                }
+            }
+            if (either > 0) best = std::max(best, double(both) / either);
+        }
+    }
+    return best;
 }
 
 class KeyImageTest : public ::testing::TestWithParam<int> {
@@ -56,13 +136,56 @@ TEST_P(KeyImageTest, PureRedFillsExactlyTheFourCornersOutsideTheCap) {
     }
 }
 
-TEST_P(KeyImageTest, NoPureRedOnTheCap) {
-    // Outside the four 10 x 10 corner squares everything belongs to the cap.
-    for (int y = 0; y < 45; ++y)
-        for (int x = 0; x < 65; ++x) {
-            const bool inCornerSquare = (x < 10 || x >= 55) && (y < 10 || y >= 35);
-            if (!inCornerSquare) ASSERT_FALSE(IsPureRed(image.pixel(x, y))) << x << "," << y;
+// Pure red only outside the cap: going from any red pixel towards the key's
+// centre, the black rim comes before anything of the cap, and all that lies
+// between is the rim's soft edge fading from the face the key lies on, so
+// the key shows no halo of another colour on the panel.
+TEST_P(KeyImageTest, PureRedLiesOutsideTheRimWhichFadesIntoTheFace) {
+    const QRgb face = FaceUnderTheKeys();
+    for (const QPoint red : PureRedPixels(image)) {
+        const double length = std::hypot(32.0 - red.x(), 22.0 - red.y());
+        bool rim = false;
+        for (double s = 0; s <= length && !rim; s += 0.25) {
+            const QRgb c = image.pixel(int(std::lround(red.x() + (32 - red.x()) * s / length)),
+                                       int(std::lround(red.y() + (22 - red.y()) * s / length)));
+            if (IsPureRed(c)) continue;
+            rim = IsBlack(c);
+            if (!rim && !IsFaceFadingToBlack(c, face)) break;
         }
+        EXPECT_TRUE(rim) << "no rim between the red at " << red.x() << "," << red.y()
+                         << " and the cap";
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint next = red + QPoint(dx, dy);
+                if (!image.rect().contains(next) || IsPureRed(image.pixel(next))) continue;
+                EXPECT_TRUE(IsFaceFadingToBlack(image.pixel(next), face))
+                    << next.x() << "," << next.y() << " is "
+                    << qPrintable(QColor(image.pixel(next)).name());
+            }
+        }
+    }
+}
+
+// The legend stands on the flat cap, clear of the bevel by a pixel of cap
+// all round, and about centred: a legend drawn in a wider substitute font
+// would run into the bevel.
+TEST_P(KeyImageTest, LegendFitsOnTheFlatCap) {
+    const std::vector<bool> frame = FrameOf(image, CapOf(GetParam()));
+    QRect legend;
+    for (int y = 0; y < 45; ++y) {
+        for (int x = 0; x < 65; ++x) {
+            const auto i = static_cast<size_t>(y * 65 + x);
+            if (frame[i] || Is(image, x, y, CapOf(GetParam()))) continue;
+            legend |= QRect(x, y, 1, 1);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    EXPECT_FALSE(frame[static_cast<size_t>((y + dy) * 65 + x + dx)])
+                        << "the legend at " << x << "," << y << " touches the bevel";
+        }
+    }
+    ASSERT_FALSE(legend.isEmpty()) << "no legend";
+    EXPECT_LE(std::abs(legend.center().x() - 32), 2) << legend.left() << ".." << legend.right();
+    EXPECT_LE(std::abs(legend.center().y() - 22), 2) << legend.top() << ".." << legend.bottom();
 }
 
 TEST_P(KeyImageTest, CapHasItsColourBetweenBevelAndLegend) {
@@ -114,6 +237,30 @@ TEST_P(KeyImageTest, LegendIsBlackWhenReleasedAndDarkRedWhenPressed) {
 
 INSTANTIATE_TEST_SUITE_P(AllKeyImages, KeyImageTest, ::testing::Range(0, 32),
                          [](const auto& info) { return "key_" + std::to_string(info.param); });
+
+// Every image has one outline, rim and bevel, so a key does not change its
+// shape when pressed, and no legend has run into a bevel.
+TEST(KeyImageSetTest, AllShareOneOutlineRimAndBevel) {
+    const std::vector<bool> first = FrameOf(LoadArt(KeyImageNames()[0]), CapOf(0));
+    for (int index = 1; index < 32; ++index)
+        EXPECT_TRUE(FrameOf(LoadArt(KeyImageNames()[index]), CapOf(index)) == first)
+            << qPrintable(KeyImageNames()[index]);
+}
+
+// The pressed image of a key shows the legend of its released one (moved a
+// little at most), and no other key's.
+TEST(KeyImageSetTest, PressedAndReleasedShowOneLegend) {
+    std::vector<std::vector<bool>> legends;
+    for (int index = 0; index < 32; ++index)
+        legends.push_back(LegendOf(LoadArt(KeyImageNames()[index]), index));
+    for (int key = 0; key < 16; ++key) {
+        EXPECT_GE(Overlap(legends[2 * key + 1], legends[2 * key]), 0.9) << "key " << key;
+        for (int other = 0; other < 16; ++other)
+            if (other != key)
+                EXPECT_LT(Overlap(legends[2 * key + 1], legends[2 * other]), 0.9)
+                    << "key " << key << " pressed looks like key " << other;
+    }
+}
 
 // A mix-up of legends or of the pressed/released order shows as two equal
 // images.

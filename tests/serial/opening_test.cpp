@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "fake_comm_device.h"
@@ -28,6 +29,11 @@ struct Refusal {
     bool held;           // by another opener; otherwise the device is missing
     const char* reason;  // the system's words
 };
+
+void PrintTo(const Refusal& r, std::ostream* os) {
+    *os << r.name << ": " << (r.held ? "held by another opener" : "missing") << ", \"" << r.reason
+        << '"';
+}
 
 class LinkOnARefusedPortTest : public ::testing::TestWithParam<Refusal> {
 protected:

@@ -48,6 +48,11 @@ inline bool Is(const QImage& image, int x, int y, const QColor& colour) {
     return (image.pixel(x, y) & 0xFFFFFFu) == (colour.rgb() & 0xFFFFFFu);
 }
 
+// Where pixel (x, y) of the image lies in a vector of one entry per pixel.
+inline size_t IndexOf(const QImage& image, int x, int y) {
+    return static_cast<size_t>(y) * static_cast<size_t>(image.width()) + static_cast<size_t>(x);
+}
+
 inline std::vector<QPoint> PureRedPixels(const QImage& image) {
     std::vector<QPoint> red;
     for (int y = 0; y < image.height(); ++y)
@@ -61,9 +66,9 @@ inline std::vector<QPoint> PureRedPixels(const QImage& image) {
 inline std::vector<QPoint> RedRegionFrom(const QImage& image, QPoint start) {
     std::vector<QPoint> region;
     if (!IsPureRed(image.pixel(start))) return region;
-    std::vector<bool> seen(static_cast<size_t>(image.width() * image.height()));
+    std::vector<bool> seen(IndexOf(image, 0, image.height()));
     std::vector<QPoint> todo{start};
-    seen[static_cast<size_t>(start.y() * image.width() + start.x())] = true;
+    seen[IndexOf(image, start.x(), start.y())] = true;
     while (!todo.empty()) {
         const QPoint p = todo.back();
         todo.pop_back();
@@ -71,7 +76,7 @@ inline std::vector<QPoint> RedRegionFrom(const QImage& image, QPoint start) {
         for (QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
             const QPoint q = p + step;
             if (!image.rect().contains(q) || !IsPureRed(image.pixel(q))) continue;
-            const auto index = static_cast<size_t>(q.y() * image.width() + q.x());
+            const size_t index = IndexOf(image, q.x(), q.y());
             if (!seen[index]) {
                 seen[index] = true;
                 todo.push_back(q);
@@ -86,13 +91,13 @@ inline std::vector<QPoint> RedRegionFrom(const QImage& image, QPoint start) {
 template <typename Inside>
 std::vector<bool> RegionFrom(const QImage& image, const std::vector<QPoint>& starts,
                              Inside inside) {
-    std::vector<bool> in(static_cast<size_t>(image.width() * image.height()));
+    std::vector<bool> in(IndexOf(image, 0, image.height()));
     std::vector<QPoint> todo = starts;
     while (!todo.empty()) {
         const QPoint p = todo.back();
         todo.pop_back();
         if (!image.rect().contains(p)) continue;
-        const auto index = static_cast<size_t>(p.y() * image.width() + p.x());
+        const size_t index = IndexOf(image, p.x(), p.y());
         if (in[index] || !inside(p)) continue;
         in[index] = true;
         for (QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})

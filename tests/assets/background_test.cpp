@@ -95,8 +95,7 @@ TEST_F(BackgroundTest, DisplayPanelLiesOnARecessOfExactlyItsGrey) {
     ASSERT_TRUE(recess.contains(panel));
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            ASSERT_EQ(grey[static_cast<size_t>(y * image.width() + x)], recess.contains(x, y))
-                << x << "," << y;
+            ASSERT_EQ(grey[IndexOf(image, x, y)], recess.contains(x, y)) << x << "," << y;
 }
 
 // The window's outline is wherever the picture turns pure red or ends; the
@@ -124,9 +123,8 @@ TEST_F(BackgroundTest, CaseEdgeRunsAllAlongTheOutline) {
 
     const std::vector<bool> window =
         RegionFrom(image, {QPoint(212, 253)}, [&](QPoint p) { return !IsPureRed(image.pixel(p)); });
-    const auto pieces = std::count(window.begin(), window.end(), true);
-    EXPECT_EQ(pieces,
-              image.width() * image.height() - static_cast<long>(PureRedPixels(image).size()))
+    const auto pieces = static_cast<size_t>(std::count(window.begin(), window.end(), true));
+    EXPECT_EQ(pieces, IndexOf(image, 0, image.height()) - PureRedPixels(image).size())
         << "the window falls apart";
 }
 

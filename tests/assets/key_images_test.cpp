@@ -73,16 +73,18 @@ std::vector<bool> LegendOf(const QImage& image, int index) {
             const double share = ((c.red() - cap.red()) * dr + (c.green() - cap.green()) * dg +
                                   (c.blue() - cap.blue()) * db) /
                                  (dr * dr + dg * dg + db * db);
-            const auto i = static_cast<size_t>(y * image.width() + x);
+            const size_t i = IndexOf(image, x, y);
             firm[i] = !frame[i] && share >= 0.5;
         }
     }
     return firm;
 }
 
-// How well two legends cover each other, the second moved by up to two
-// pixels each way: shared pixels over pixels of either, at the best move.
+// How well two legends of key images cover each other, the second moved by
+// up to two pixels each way: shared pixels over pixels of either, at the
+// best move.
 double Overlap(const std::vector<bool>& a, const std::vector<bool>& b) {
+    const QImage key(65, 45, QImage::Format_RGB32);
     double best = 0;
     for (int dx = -2; dx <= 2; ++dx) {
         for (int dy = -2; dy <= 2; ++dy) {
@@ -90,9 +92,9 @@ double Overlap(const std::vector<bool>& a, const std::vector<bool>& b) {
             int either = 0;
             for (int y = 0; y < 45; ++y) {
                 for (int x = 0; x < 65; ++x) {
-                    const bool inA = a[static_cast<size_t>(y * 65 + x)];
+                    const bool inA = a[IndexOf(key, x, y)];
                     const bool inB = x + dx >= 0 && x + dx < 65 && y + dy >= 0 && y + dy < 45 &&
-                                     b[static_cast<size_t>((y + dy) * 65 + x + dx)];
+                                     b[IndexOf(key, x + dx, y + dy)];
                     both += inA && inB;
                     either += inA || inB;
                 }
@@ -174,12 +176,12 @@ TEST_P(KeyImageTest, LegendFitsOnTheFlatCap) {
     QRect legend;
     for (int y = 0; y < 45; ++y) {
         for (int x = 0; x < 65; ++x) {
-            const auto i = static_cast<size_t>(y * 65 + x);
+            const size_t i = IndexOf(image, x, y);
             if (frame[i] || Is(image, x, y, CapOf(GetParam()))) continue;
             legend |= QRect(x, y, 1, 1);
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
-                    EXPECT_FALSE(frame[static_cast<size_t>((y + dy) * 65 + x + dx)])
+                    EXPECT_FALSE(frame[IndexOf(image, x + dx, y + dy)])
                         << "the legend at " << x << "," << y << " touches the bevel";
         }
     }
@@ -251,11 +253,12 @@ TEST(KeyImageSetTest, AllShareOneOutlineRimAndBevel) {
 // little at most), and no other key's.
 TEST(KeyImageSetTest, PressedAndReleasedShowOneLegend) {
     std::vector<std::vector<bool>> legends;
+    legends.reserve(32);
     for (int index = 0; index < 32; ++index)
         legends.push_back(LegendOf(LoadArt(KeyImageNames()[index]), index));
-    for (int key = 0; key < 16; ++key) {
+    for (size_t key = 0; key < 16; ++key) {
         EXPECT_GE(Overlap(legends[2 * key + 1], legends[2 * key]), 0.9) << "key " << key;
-        for (int other = 0; other < 16; ++other)
+        for (size_t other = 0; other < 16; ++other)
             if (other != key)
                 EXPECT_LT(Overlap(legends[2 * key + 1], legends[2 * other]), 0.9)
                     << "key " << key << " pressed looks like key " << other;

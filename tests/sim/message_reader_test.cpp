@@ -13,6 +13,7 @@ using sim::MessageReader;
 
 std::vector<std::string> Texts(const std::vector<Message>& messages) {
     std::vector<std::string> texts;
+    texts.reserve(messages.size());
     for (const Message& m : messages) texts.push_back(m.text);
     return texts;
 }

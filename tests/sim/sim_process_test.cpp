@@ -35,6 +35,7 @@ public:
             ::close(out[1]);
             args.insert(args.begin(), VANTIRO_SIM_PATH);
             std::vector<char*> argv;
+            argv.reserve(args.size() + 1);
             for (std::string& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
             ::execv(argv[0], argv.data());

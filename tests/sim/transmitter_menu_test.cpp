@@ -31,7 +31,7 @@ void Press(TransmitterMenu& menu, const std::string& keys) {
     for (const char key : keys) menu.PressKey(KeyCode(key));
 }
 
-TransmitterMenu AfterKeys(const std::string& keys, TransmitterSettings settings = {}) {
+TransmitterMenu AfterKeys(const std::string& keys, const TransmitterSettings& settings = {}) {
     TransmitterMenu menu(settings);
     Press(menu, keys);
     return menu;

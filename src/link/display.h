@@ -12,7 +12,7 @@ inline constexpr uint32_t kNoCursor = 20;
 
 // The panel's three text rows. Texts are byte strings: the instrument's rows
 // as received, the program's own texts in GBK.
-enum class DisplayRow { Label_1, Label_2, Label_3 };  // row 1, row 2, cursor row over row 2
+enum class DisplayRow { Row1, Row2, CursorRow };  // the cursor row lies over row 2
 
 class LcdDisplay {
 public:

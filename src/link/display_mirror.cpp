@@ -5,19 +5,19 @@
 namespace vantiro {
 void DisplayMirror::ShowPortError(int portNo) {
     const StatusTexts& texts = TextsFor(chineseUi_);
-    display_.SetRowText(DisplayRow::Label_1, texts.errorWord);
-    display_.SetRowText(DisplayRow::Label_2, texts.cantOpen + std::to_string(portNo));
-    display_.SetRowText(DisplayRow::Label_3, "");
+    display_.SetRowText(DisplayRow::Row1, texts.errorWord);
+    display_.SetRowText(DisplayRow::Row2, texts.cantOpen + std::to_string(portNo));
+    display_.SetRowText(DisplayRow::CursorRow, "");
 }
 
 void DisplayMirror::ShowSearchText() {
     const StatusTexts& texts = TextsFor(chineseUi_);
-    display_.SetRowText(DisplayRow::Label_1, texts.searching);
+    display_.SetRowText(DisplayRow::Row1, texts.searching);
     for (int i = 0; i < 3; ++i) parityLabels_[i] = texts.parity[i];
 }
 
 void DisplayMirror::ShowStepLabel(const std::string& stepText, int parity) {
-    display_.SetRowText(DisplayRow::Label_2, stepText + parityLabels_[parity] + kStepLabelEnd);
+    display_.SetRowText(DisplayRow::Row2, stepText + parityLabels_[parity] + kStepLabelEnd);
 }
 
 // The glyph shows for five ticks and hides for five. blinkTicks goes on
@@ -26,19 +26,19 @@ void DisplayMirror::ShowStepLabel(const std::string& stepText, int parity) {
 // until the next toggle.
 void DisplayMirror::MirrorDisplay(const std::string& lcdLine1, const std::string& lcdLine2,
                                   uint32_t cursorColumn) {
-    display_.SetRowText(DisplayRow::Label_1, lcdLine1);
-    display_.SetRowText(DisplayRow::Label_2, lcdLine2);
+    display_.SetRowText(DisplayRow::Row1, lcdLine1);
+    display_.SetRowText(DisplayRow::Row2, lcdLine2);
     ++blinkTicks_;
     if (cursorColumn >= kNoCursor) {
         cursorRowText_.clear();
-        display_.SetRowText(DisplayRow::Label_3, "");
+        display_.SetRowText(DisplayRow::CursorRow, "");
         return;
     }
     cursorRowText_ = std::string(cursorColumn, ' ') + kCursorGlyph;
     if (blinkTicks_ < 5) return;
     blinkTicks_ = 0;
     blinkOn_ = !blinkOn_;
-    display_.SetRowText(DisplayRow::Label_3, blinkOn_ ? cursorRowText_ : std::string());
+    display_.SetRowText(DisplayRow::CursorRow, blinkOn_ ? cursorRowText_ : std::string());
 }
 
 }  // namespace vantiro

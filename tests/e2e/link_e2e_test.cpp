@@ -19,7 +19,7 @@ class RecordingDisplay : public LcdDisplay {
 public:
     void SetRowText(DisplayRow row, const std::string& bytes) override {
         rows[static_cast<int>(row)] = bytes;
-        if (row == DisplayRow::Label_2) row2History.push_back(bytes);
+        if (row == DisplayRow::Row2) row2History.push_back(bytes);
     }
     std::string rows[3];
     std::vector<std::string> row2History;

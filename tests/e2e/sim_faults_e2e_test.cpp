@@ -36,7 +36,7 @@ class RecordingDisplay : public LcdDisplay {
 public:
     void SetRowText(DisplayRow row, const std::string& bytes) override {
         rows[static_cast<int>(row)] = bytes;
-        if (row == DisplayRow::Label_1 && (row1History.empty() || row1History.back() != bytes))
+        if (row == DisplayRow::Row1 && (row1History.empty() || row1History.back() != bytes))
             row1History.push_back(bytes);
     }
     std::string Row1() const { return rows[0]; }

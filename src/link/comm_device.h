@@ -34,11 +34,28 @@ constexpr int BaudRateValue(TBaudRate rate) {
     return kRates[rate];
 }
 
+// Why a port could not be opened. All but a refused line format can pass
+// without the program doing anything: an adapter plugged in, another program
+// closed, a permission granted.
+enum class PortRefusal {
+    absent,           // no such device (unplugged?)
+    busy,             // held by another opener
+    noPermission,     // the user may not open the device
+    settingsRefused,  // the device does not take the line settings
+    other,
+};
+
 // Raised by SetActive(true) when the port is missing, held by another opener
-// or refuses the line settings. what() carries the operating system's reason.
+// or refuses the line settings. what() carries the reason in words a user can
+// act on: what stands in the way and what to do about it.
 class EComm32Error : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EComm32Error(const std::string& reason, PortRefusal kind = PortRefusal::other)
+        : std::runtime_error(reason), kind_(kind) {}
+    PortRefusal kind() const { return kind_; }
+
+private:
+    PortRefusal kind_;
 };
 
 // The serial-port component the link drives. All calls come from the GUI
@@ -54,6 +71,8 @@ public:
     virtual ~CommDevice() = default;
 
     virtual void SetActive(bool active) = 0;  // true may throw EComm32Error
+    // Turns false by itself when the device goes away under the open port
+    // (unplugged, hung up, a read or write error): the component closes it.
     virtual bool Active() const = 0;
 
     virtual void SetPortNo(int portNo) = 0;

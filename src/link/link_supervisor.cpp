@@ -5,13 +5,19 @@
 
 namespace vantiro {
 void LinkSupervisor::Timer1Timer() {
+    // Whatever is plugged in again may be another instrument, or the same one
+    // at other settings: it is searched for.
+    if (port_.NoticeVanishedDevice()) FallBackToSearch();
     if (!port_.PortOpen()) {
-        // Frozen until a button reopens the port; a search then starts at step 0.
+        // Nothing is sent; once the port is open again, by a button or by
+        // itself, a search starts at step 0 and a running link goes on.
         mirror_.ShowPortError(device_.PortNo());
         phaseTicks_ = 0;
         searchStep_ = 0;
+        ReopenWhenDue();
         return;
     }
+    reopenTicks_ = 0;
     ++phaseTicks_;
     switch (linkPhase_) {
         case LinkPhase::searching: SearchingTick(); break;
@@ -103,12 +109,26 @@ void LinkSupervisor::CountTimeOut() {
     if (retryCount_ >= 3) {
         // Three time-outs since the last fall-back, answered polls between
         // them or not: the instrument is searched for again.
-        retryCount_ = 0;
-        linkPhase_ = LinkPhase::searching;
-        scanner_.ForgetCursor();
+        FallBackToSearch();
     } else {
         SendToDevice(lastMessage_);
     }
+}
+
+void LinkSupervisor::FallBackToSearch() {
+    waitTicks_ = 0;
+    retryCount_ = 0;
+    linkPhase_ = LinkPhase::searching;
+    scanner_.ForgetCursor();
+}
+
+// The opening is tried on the tick's end, so the tick after a successful one
+// is the first of an open port, as after a button opened it between ticks.
+void LinkSupervisor::ReopenWhenDue() {
+    if (!port_.MayReopen()) return;
+    if (++reopenTicks_ < kReopenTicks) return;
+    reopenTicks_ = 0;
+    port_.OpenPort();
 }
 
 }  // namespace vantiro

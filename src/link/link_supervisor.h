@@ -17,12 +17,21 @@ enum class LinkPhase : int32_t {
     language = 3,   // greeted for the first time this run; the language is due
 };
 
+// A port that is not open but may open by itself is tried again every this
+// many ticks, about once a second: cheap, and soon enough that a re-plugged
+// adapter is taken up before the user thinks of clicking anything.
+inline constexpr int32_t kReopenTicks = 10;
+
 // The link supervisor, run by Timer1 every 100 ms: it finds the instrument's
 // line settings by the line search, greets it, sends the language once per
 // program run, then sends queued commands and polls, repeats unanswered
-// messages and falls back to the search at the third time-out. It drives the
-// port binding, the reply scanner and the display mirror at fixed points of
-// its tick. Tick counts keep the widths the timing rules are stated in.
+// messages and falls back to the search at the third time-out. While the
+// port is not open it shows the port error and tries to open the port again
+// every second when the reason can pass by itself; a device that went away
+// under the open port sends the link back to the search, so that whatever
+// is plugged in again is found from step 0. It drives the port binding, the
+// reply scanner and the display mirror at fixed points of its tick. Tick
+// counts keep the widths the timing rules are stated in.
 class LinkSupervisor {
 public:
     LinkSupervisor(CommDevice& device, PortBinding& port, ReplyScanner& scanner,
@@ -50,6 +59,7 @@ public:
     int32_t waitTicks() const { return waitTicks_; }
     int32_t retryCount() const { return retryCount_; }
     int32_t searchStep() const { return searchStep_; }
+    int32_t reopenTicks() const { return reopenTicks_; }
     bool languageSent() const { return languageSent_; }
     const std::string& lastMessage() const { return lastMessage_; }
     const std::string& pendingCommand() const { return pendingCommand_; }
@@ -62,6 +72,8 @@ private:
     void RunningTick();
     void SendQueuedCommandOrPoll();
     void CountTimeOut();
+    void FallBackToSearch();
+    void ReopenWhenDue();
 
     CommDevice& device_;
     PortBinding& port_;
@@ -74,6 +86,7 @@ private:
     int32_t waitTicks_ = 0;    // running ticks in a row spent awaiting a reply
     int32_t retryCount_ = 0;   // time-outs since start or since the last fall-back
     int32_t searchStep_ = 0;   // the next row of the line search, 0..32
+    int32_t reopenTicks_ = 0;  // ticks in a row with the port not open, up to a reopening
     bool languageSent_ = false;
     std::string lastMessage_;  // what a repeat sends again
     std::string pendingCommand_;

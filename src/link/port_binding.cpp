@@ -1,6 +1,7 @@
 #include "link/port_binding.h"
 
 #include <cstdio>
+#include <string>
 
 namespace vantiro {
 namespace {
@@ -41,6 +42,7 @@ int ByteSizeFor(uint32_t& byteSize) {
 
 void PortBinding::OpenPort() {
     device_.SetActive(false);
+    heldClosed_ = false;
     device_.SetPortNo(static_cast<int>(activeSettings_.port));
     device_.SetBaud(BaudFor(activeSettings_.baud));
     device_.SetParity(ParityFor(activeSettings_.parity));
@@ -49,21 +51,43 @@ void PortBinding::OpenPort() {
     device_.SetStopBits(sbTwoStopBit);
     device_.SetFlowControl(fcNone);
     device_.SetAutoAnswer(0);
+    const std::string port = "COM" + std::to_string(device_.PortNo());
     try {
         device_.SetActive(true);
     } catch (const EComm32Error& error) {
         portOpen_ = false;
-        // The display only names the port; the reason (a missing permission,
-        // another opener) goes where an administrator can read it.
-        std::fprintf(stderr, "vantiro: cannot open COM%d: %s\n", device_.PortNo(), error.what());
+        mayReopen_ = error.kind() != PortRefusal::settingsRefused;
+        // The display only names the port; the reason and its remedy go
+        // where the user who started the program can read them.
+        Report("cannot open " + port + ": " + error.what() +
+               (mayReopen_ ? " (trying again every second)" : ""));
         mirror_.ShowPortError(device_.PortNo());
         return;
     }
     portOpen_ = true;
+    mayReopen_ = false;
+    if (!lastReport_.empty()) Report(port + " is open");
+    lastReport_.clear();
 }
 
 void PortBinding::ClosePort() {
     device_.SetActive(false);
+    heldClosed_ = true;
+}
+
+bool PortBinding::NoticeVanishedDevice() {
+    if (!portOpen_ || heldClosed_ || device_.Active()) return false;
+    portOpen_ = false;
+    mayReopen_ = true;
+    Report("COM" + std::to_string(device_.PortNo()) +
+           " went away (unplugged?); trying to open it again every second");
+    return true;
+}
+
+void PortBinding::Report(const std::string& line) {
+    if (line == lastReport_) return;
+    lastReport_ = line;
+    std::fprintf(stderr, "vantiro: %s\n", line.c_str());
 }
 
 }  // namespace vantiro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "link/comm_device.h"
 #include "link/display_mirror.h"
@@ -10,7 +11,9 @@ namespace vantiro {
 // Binds the serial component to the line settings in use (activeSettings):
 // the window gives those of the configuration file, the setup dialog's port
 // choice goes through SetPort, and the line search changes baud and parity as
-// it goes. A port that cannot be opened is shown, not thrown.
+// it goes. A port that cannot be opened is shown, not thrown; why it cannot
+// is written to standard error, once for each new reason, since the opening
+// may be tried again every second for as long as the reason lasts.
 class PortBinding {
 public:
     PortBinding(CommDevice& device, DisplayMirror& mirror) : device_(device), mirror_(mirror) {}
@@ -21,6 +24,16 @@ public:
     // the link goes on as if it were open.
     void ClosePort();
     bool PortOpen() const { return portOpen_; }
+
+    // True, once, when the device has gone away under the open port and the
+    // component has closed it: from then on the port counts as not open, as
+    // after a refused opening. A port held closed by ClosePort has not gone.
+    bool NoticeVanishedDevice();
+    // Whether what keeps the port closed can pass without the program doing
+    // anything (the device is back, the other program ends, a permission is
+    // granted), so that opening it again is worth trying. A device that
+    // refuses the line settings will refuse them again.
+    bool MayReopen() const { return mayReopen_; }
 
     const LineSettings& ActiveSettings() const { return activeSettings_; }
     void SetActiveSettings(const LineSettings& settings) { activeSettings_ = settings; }
@@ -33,10 +46,16 @@ public:
     }
 
 private:
+    // Writes the line unless it repeats the last one.
+    void Report(const std::string& line);
+
     CommDevice& device_;
     DisplayMirror& mirror_;
     LineSettings activeSettings_;
     bool portOpen_ = false;
+    bool heldClosed_ = false;  // by ClosePort, until the next OpenPort
+    bool mayReopen_ = false;
+    std::string lastReport_;  // empty while the port opens
 };
 
 }  // namespace vantiro

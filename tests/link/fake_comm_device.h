@@ -21,7 +21,7 @@ public:
         }
         if (active_) return;
         ++openCount;
-        if (failOpen) throw EComm32Error("no such port");
+        if (failOpen) throw EComm32Error(refusalText, refusal);
         active_ = true;
         applied = {portNo_, baud_, parity_, byteSize_, stopBits_};
     }
@@ -74,6 +74,16 @@ public:
         return accepted;
     }
 
+    // The adapter pulled out: the component closes the open port by itself,
+    // and openings fail until PlugIn().
+    void Unplug() {
+        active_ = false;
+        failOpen = true;
+        refusal = PortRefusal::absent;
+        refusalText = "no such port";
+    }
+    void PlugIn() { failOpen = false; }
+
     // Bytes arriving from the line: those beyond 255 unread are lost.
     void Receive(const std::string& bytes) {
         for (unsigned char c : bytes)
@@ -88,7 +98,9 @@ public:
         TStopBits stopBits;
     } applied{};
 
-    bool failOpen = false;
+    bool failOpen = false;  // openings throw refusalText with refusal
+    PortRefusal refusal = PortRefusal::absent;
+    std::string refusalText = "no such port";
     int openCount = 0;
     std::deque<uint8_t> rx, tx;
     std::vector<std::string> writes;                 // what reached the line, one entry per Write

@@ -263,7 +263,7 @@ TEST_F(LinkSupervisor, APollSlotOnABusyLineIsLostNotDeferred) {
     EXPECT_EQ(device.writes.back(), PollMessage());
 }
 
-TEST_F(LinkSupervisor, APortThatCannotOpenFreezesTheLink) {
+TEST_F(LinkSupervisor, APortThatCannotOpenHoldsTheLinkAndSendsNothing) {
     device.failOpen = true;
     Start(9600);
     ASSERT_FALSE(link.PortOpen());

@@ -9,20 +9,34 @@
 
 #include "platform/executable_dir.h"
 #include "platform/port_path.h"
+#include "serial/port_problem.h"
 #include "serial/serial_native.h"
 
 namespace vantiro {
 namespace {
 
-// Qt words a lock-file refusal its own way; the component gives the operating
-// system's reason for every refusal, as it does for a missing device.
-std::string RefusalReason(const QSerialPort& port) {
+// The system's error number behind a refused open(), as far as Qt lets it
+// be seen: Qt words a lock held by another opener its own way, and gives the
+// system's words for everything else. 0 when it is none of those.
+int RefusalErrno(const QSerialPort& port) {
     const QString text = port.errorString();
-    if (text == QSerialPort::tr("Permission error while locking the device"))
-        return std::strerror(EBUSY);
-    if (text == QSerialPort::tr("Permission error while creating lock file"))
-        return std::strerror(EACCES);
-    return text.toLocal8Bit().toStdString();
+    if (text == QSerialPort::tr("Permission error while locking the device")) return EBUSY;
+    for (const int error : {ENOENT, ENODEV, ENXIO, EIO, EACCES, EPERM, EBUSY})
+        if (text == QString::fromLocal8Bit(std::strerror(error))) return error;
+    return 0;
+}
+
+EComm32Error Refusal(const QSerialPort& port, const std::string& device) {
+    // A line rate the driver does not take comes back as an unsupported operation.
+    if (port.error() == QSerialPort::UnsupportedOperationError)
+        return EComm32Error(ExplainRefusal(PortRefusal::settingsRefused, device,
+                                           port.errorString().toLocal8Bit().toStdString()),
+                            PortRefusal::settingsRefused);
+    const int error = RefusalErrno(port);
+    const PortRefusal kind = RefusalKind(error);
+    const std::string reason =
+        error != 0 ? std::strerror(error) : port.errorString().toLocal8Bit().toStdString();
+    return EComm32Error(ExplainRefusal(kind, device, reason), kind);
 }
 
 // QSerialPort's own reader would wake the event loop for every chunk that
@@ -63,7 +77,8 @@ bool SerialCommDevice::Active() const {
 }
 
 void SerialCommDevice::Open() {
-    const std::string device = serial_native::DeviceBehind(PortDevicePath(portNo_, portDir_));
+    const std::string path = PortDevicePath(portNo_, portDir_);
+    const std::string device = serial_native::DeviceBehind(path);
     port_.setPortName(QString::fromLocal8Bit(device.c_str()));
     port_.setBaudRate(BaudRateValue(baud_));
     // Data bits and parity follow the opening: a pseudo-terminal keeps 8N
@@ -75,7 +90,7 @@ void SerialCommDevice::Open() {
     port_.setFlowControl(QSerialPort::NoFlowControl);
     // Only open()'s answer counts: QSerialPort also signals errors from inside
     // a successful open() (a cleared error, an exclusive mode not taken).
-    if (!port_.open(QIODevice::ReadWrite)) throw EComm32Error(RefusalReason(port_));
+    if (!port_.open(QIODevice::ReadWrite)) throw Refusal(port_, DeviceName(path));
     SilenceQtReader(port_);
     // Devices without modem lines (pseudo-terminals, some adapters) refuse
     // these; their line works all the same.
@@ -84,7 +99,9 @@ void SerialCommDevice::Open() {
     if (const int refusal =
             serial_native::ApplyCharacterFormat(port_.handle(), byteSize_, parity_)) {
         port_.close();
-        throw EComm32Error(std::strerror(refusal));
+        throw EComm32Error(
+            ExplainRefusal(PortRefusal::settingsRefused, device, std::strerror(refusal)),
+            PortRefusal::settingsRefused);
     }
     // A closed port hears nothing: bytes from before the opening (or sent in
     // the old format) are not the instrument's answer to anything.

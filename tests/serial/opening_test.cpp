@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <ostream>
 #include <string>
 
@@ -14,20 +16,39 @@ using namespace vantiro;
 
 namespace {
 
-// What SetActive(true) answers: the refusal's reason, or "open".
+const char* KindName(PortRefusal kind) {
+    switch (kind) {
+        case PortRefusal::absent: return "absent";
+        case PortRefusal::busy: return "busy";
+        case PortRefusal::noPermission: return "no permission";
+        case PortRefusal::settingsRefused: return "settings refused";
+        case PortRefusal::other: break;
+    }
+    return "other";
+}
+
+// What SetActive(true) answers: "open", or the refusal's kind and reason.
 std::string OpeningOf(SerialCommDevice& device) {
     try {
         device.SetActive(true);
     } catch (const EComm32Error& error) {
-        return error.what();
+        return std::string(KindName(error.kind())) + ": " + error.what();
     }
     return "open";
+}
+
+bool Holds(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+bool StartsWith(const std::string& text, const std::string& head) {
+    return text.rfind(head, 0) == 0;
 }
 
 struct Refusal {
     const char* name;
     bool held;           // by another opener; otherwise the device is missing
-    const char* reason;  // the system's words
+    const char* reason;  // what the log says of it
 };
 
 void PrintTo(const Refusal& r, std::ostream* os) {
@@ -63,20 +84,22 @@ TEST_P(LinkOnARefusedPortTest, OpenPortShowsThePortErrorAndLogsTheReason) {
     EXPECT_EQ(display.Row1(), "Error");
     EXPECT_EQ(display.Row2(), "Can't Open - COM3");
     EXPECT_EQ(display.CursorRow(), "");
-    EXPECT_NE(log.find(std::string("COM3: ") + refusal.reason), std::string::npos) << log;
+    EXPECT_TRUE(Holds(log, refusal.reason)) << log;
+    EXPECT_TRUE(Holds(log, "vantiro: cannot open COM3: ")) << log;
+    EXPECT_TRUE(Holds(log, "(trying again every second)")) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , LinkOnARefusedPortTest,
-    ::testing::Values(Refusal{"Missing", false, "No such file or directory"},
-                      Refusal{"HeldByAnotherOpener", true, "Device or resource busy"}),
+    ::testing::Values(Refusal{"Missing", false, "/no-such-device is not present (unplugged?)"},
+                      Refusal{"HeldByAnotherOpener", true, "is in use by another program"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST_F(PtyPortTest, ASecondOpenerIsRefusedUntilTheFirstCloses) {
     device.SetActive(true);
     SerialCommDevice other(peer.PortDirPath());
     other.SetPortNo(3);
-    EXPECT_EQ(OpeningOf(other), "Device or resource busy");
+    EXPECT_TRUE(StartsWith(OpeningOf(other), "busy: " + peer.SlavePath() + " is in use"));
     EXPECT_FALSE(other.Active());
     EXPECT_TRUE(device.Active());
     device.SetActive(false);
@@ -90,7 +113,7 @@ TEST_F(PtyPortTest, TwoNamesOfOneDeviceShareItsLock) {
     device.SetActive(true);
     SerialCommDevice other(peer.PortDirPath());
     other.SetPortNo(4);
-    EXPECT_EQ(OpeningOf(other), "Device or resource busy");
+    EXPECT_TRUE(StartsWith(OpeningOf(other), "busy: " + peer.SlavePath() + " is in use"));
 }
 
 TEST_F(PtyPortTest, AnotherProcessAndThisOneCannotBothHoldThePort) {
@@ -99,7 +122,13 @@ TEST_F(PtyPortTest, AnotherProcessAndThisOneCannotBothHoldThePort) {
     holder.start(PORT_HOLDER, arguments);
     ASSERT_TRUE(holder.waitForReadyRead(10000));
     ASSERT_EQ(holder.readLine().trimmed(), "open");
-    EXPECT_EQ(OpeningOf(device), "Device or resource busy");
+    // Named by its lock file, with the word on the usual grabbers.
+    const std::string refusal = OpeningOf(device);
+    EXPECT_TRUE(StartsWith(refusal, "busy: " + peer.SlavePath() +
+                                        " is in use by port_holder (pid " +
+                                        std::to_string(holder.processId()) + ")"))
+        << refusal;
+    EXPECT_TRUE(Holds(refusal, "ModemManager and brltty")) << refusal;
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(10000));
 
@@ -108,7 +137,8 @@ TEST_F(PtyPortTest, AnotherProcessAndThisOneCannotBothHoldThePort) {
     refused.start(PORT_HOLDER, arguments);
     ASSERT_TRUE(refused.waitForFinished(10000));
     EXPECT_EQ(refused.exitCode(), 1);
-    EXPECT_EQ(refused.readAllStandardOutput().trimmed(), "refused: Device or resource busy");
+    const std::string answer = refused.readAllStandardOutput().trimmed().toStdString();
+    EXPECT_TRUE(Holds(answer, "(pid " + std::to_string(::getpid()) + ")")) << answer;
 }
 
 TEST_F(PtyPortTest, ADeviceGoneWhileReadingLeavesThePortClosedAndTheQueueReadable) {

@@ -12,7 +12,7 @@
 #include "panel/picture_box.h"
 #include "panel/ui_fonts.h"
 #include "panel/window_shape.h"
-#include "platform/executable_dir.h"
+#include "platform/app_dir.h"
 #include "platform/system_language.h"
 #include "settings/config_file.h"
 
@@ -124,7 +124,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::StartFromConfig() {
-    appDir = ExecutableDir();
+    appDir = vantiro::AppDir();  // the platform's, not this window's accessor
     LoadConfig();
     for (int k = 0; k < static_cast<int>(keys.size()); ++k) DrawKey(k, false);
 }

@@ -49,7 +49,7 @@ private:
 
     void StartFromConfig();
     void ClosePortAndSave();
-    // The configuration file beside the executable: read when the window is
+    // The configuration file in appDir (AppDir()): read when the window is
     // first shown (which opens the port), written whenever it closes.
     void LoadConfig();
     void SaveConfig();

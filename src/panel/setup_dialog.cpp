@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,9 +10,12 @@
 #include <QScreen>
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "panel/panel_colours.h"
 #include "panel/ui_fonts.h"
+#include "platform/app_dir.h"
 #include "platform/port_path.h"
 
 namespace vantiro {
@@ -78,20 +80,18 @@ QFrame* MakeDoubleBevelPanel(QWidget* dialog, const QRect& box) {
     return panel;
 }
 
-// "COM n" is only a name here; the tip says which device it opens.
-QString PortToolTip(int port) {
-    const QString device = QString::fromStdString(PortDevicePath(port));
-    const QFileInfo info(device);
-    if (info.isSymLink()) return device + " -> " + info.symLinkTarget();
-    return device;
-}
-
+// "COM n" is only a name here; the tip says which device it opens and what
+// that is. The ports are counted once per showing, not once per entry.
 QComboBox* MakePortList(QWidget* panel, const QRect& box) {
     QStringList entries;
     for (int port = 1; port <= kPortCount; ++port) entries << QString("COM %1").arg(port);
     QComboBox* list = MakeList(panel, "portBox", entries, box);
-    for (int port = 1; port <= kPortCount; ++port)
-        list->setItemData(port - 1, PortToolTip(port), Qt::ToolTipRole);
+    const std::string appDir = AppDir();
+    const std::vector<SerialPort> present = SerialPortsPresent();
+    for (int port = 1; port <= kPortCount; ++port) {
+        const std::string tip = PortSummary(PortFor(port, appDir, present));
+        list->setItemData(port - 1, QString::fromLocal8Bit(tip.c_str()), Qt::ToolTipRole);
+    }
     return list;
 }
 

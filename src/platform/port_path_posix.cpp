@@ -1,18 +1,66 @@
 #include <sys/stat.h>
 
-#include "platform/executable_dir.h"
+#include <algorithm>
+#include <filesystem>
+
 #include "platform/port_path.h"
 
 namespace vantiro {
-std::string PortDevicePath(int portNo, const std::string& executableDir) {
-    const std::string beside = executableDir + "/COM" + std::to_string(portNo);
-    struct stat info;
-    if (lstat(beside.c_str(), &info) == 0) return beside;
-    return "/dev/ttyS" + std::to_string(portNo - 1);
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string EntryPath(int portNo, const std::string& appDir) {
+    return appDir + "/COM" + std::to_string(portNo);
 }
 
-std::string PortDevicePath(int portNo) {
-    return PortDevicePath(portNo, ExecutableDir());
+bool EntryExists(const std::string& entry) {
+    struct stat info;
+    return lstat(entry.c_str(), &info) == 0;
+}
+
+// Where an entry leads: the device behind its links, or for a link to an
+// adapter that is unplugged now, the name the link gives.
+std::string EntryTarget(const std::string& entry) {
+    std::error_code error;
+    const fs::path resolved = fs::canonical(entry, error);
+    if (!error) return resolved.string();
+    const fs::path target = fs::read_symlink(entry, error);
+    if (!error)
+        return target.is_absolute()
+                   ? target.string()
+                   : (fs::path(entry).parent_path() / target).lexically_normal().string();
+    return entry;
+}
+
+SerialPort Entry(const std::string& entry, const std::vector<SerialPort>& present) {
+    const std::string device = EntryTarget(entry);
+    const auto same = std::find_if(present.begin(), present.end(),
+                                   [&](const SerialPort& p) { return p.device == device; });
+    return {entry, device, same != present.end() ? same->description : "Set up by hand"};
+}
+
+SerialPort Fallback(int portNo) {
+    const std::string node = "/dev/ttyS" + std::to_string(portNo - 1);
+    return {node, node, "Not present"};
+}
+
+}  // namespace
+
+SerialPort PortFor(int portNo, const std::string& appDir, const std::vector<SerialPort>& present) {
+    const std::string entry = EntryPath(portNo, appDir);
+    if (EntryExists(entry)) return Entry(entry, present);
+    if (portNo >= 1 && static_cast<size_t>(portNo) <= present.size())
+        return present[static_cast<size_t>(portNo - 1)];
+    return Fallback(portNo);
+}
+
+std::string PortDevicePath(int portNo, const std::string& appDir, const DeviceRoots& roots) {
+    // An entry needs no look at the machine: the ports are counted only
+    // when it is missing.
+    const std::string entry = EntryPath(portNo, appDir);
+    if (EntryExists(entry)) return entry;
+    return PortFor(portNo, appDir, SerialPortsPresent(roots)).path;
 }
 
 }  // namespace vantiro

@@ -1,12 +1,13 @@
 #include "platform/port_path.h"
 
 namespace vantiro {
-std::string PortDevicePath(int portNo, const std::string&) {
-    return "\\\\.\\COM" + std::to_string(portNo);
+SerialPort PortFor(int portNo, const std::string&, const std::vector<SerialPort>&) {
+    const std::string name = "\\\\.\\COM" + std::to_string(portNo);
+    return {name, name, std::string()};
 }
 
-std::string PortDevicePath(int portNo) {
-    return PortDevicePath(portNo, std::string());
+std::string PortDevicePath(int portNo, const std::string& appDir, const DeviceRoots&) {
+    return PortFor(portNo, appDir, {}).path;
 }
 
 }  // namespace vantiro

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/executable_dir.h"
+#include "platform/app_dir.h"
 #include "platform/port_path.h"
 #include "serial/port_problem.h"
 #include "serial/serial_native.h"
@@ -52,7 +52,7 @@ void SilenceQtReader(QSerialPort& port) {
 
 }  // namespace
 
-SerialCommDevice::SerialCommDevice() : SerialCommDevice(ExecutableDir()) {}
+SerialCommDevice::SerialCommDevice() : SerialCommDevice(AppDir()) {}
 
 SerialCommDevice::SerialCommDevice(std::string portDir) : portDir_(std::move(portDir)) {
     QObject::connect(&writable_, &QSocketNotifier::activated, &writable_, [this] {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/make_directories.h"
 #include "platform/replace_file.h"
 
 namespace vantiro {
@@ -76,6 +77,9 @@ void LoadConfig(const std::string& appDir, SettingsRecord& savedSettings,
 }
 
 bool SaveConfig(const std::string& appDir, const SettingsRecord& savedSettings) {
+    // A per-user directory does not exist before the first save; one that
+    // cannot be made fails the save like a file that cannot be written.
+    if (!MakeDirectories(appDir)) return false;
     const RecordBytes bytes = Encode(savedSettings);
     return ReplaceFileContents(ConfigPath(appDir), bytes);
 }

@@ -16,9 +16,10 @@ std::string ConfigPath(const std::string& appDir);
 void LoadConfig(const std::string& appDir, SettingsRecord& savedSettings,
                 LineSettings& activeSettings);
 
-// Writes savedSettings as the 24 bytes of the configuration file. False when
-// the file could not be written completely; the old file is then left as it
-// was.
+// Writes savedSettings as the 24 bytes of the configuration file, making
+// appDir first if it is missing. False when the directory could not be made
+// or the file could not be written completely; the old file is then left as
+// it was. Loading never makes the directory: a missing one holds no file.
 bool SaveConfig(const std::string& appDir, const SettingsRecord& savedSettings);
 
 }  // namespace vantiro

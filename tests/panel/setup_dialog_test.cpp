@@ -17,9 +17,12 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "panel/setup_dialog.h"
-#include "platform/executable_dir.h"
+#include "platform/app_dir.h"
+#include "platform/port_path.h"
 #include "widget_lookup.h"
 
 using namespace vantiro;
@@ -467,17 +470,25 @@ TEST(SetupDialogKeyboard, TabOrderStartsAtOk) {
     EXPECT_EQ(visited, expected);
 }
 
+// Each entry's tip says what --list-ports says of it: the device, what it is
+// and the name opened. An entry in the program's directory wins; the other
+// ports are this machine's.
 TEST(SetupDialogPorts, PortEntriesTellTheirDevice) {
-    const std::filesystem::path link = std::filesystem::path(ExecutableDir()) / "COM8";
+    const std::filesystem::path link = std::filesystem::path(AppDir()) / "COM8";
     std::filesystem::remove(link);
     std::filesystem::create_symlink("/dev/null", link);
     SetupDialog dialog(kStored, 1);
     std::filesystem::remove(link);
 
     QComboBox* ports = List(dialog, "portBox");
-    EXPECT_EQ(ports->itemData(7, Qt::ToolTipRole).toString(),
-              QString::fromStdString(link.string()) + " -> /dev/null");
-    EXPECT_EQ(ports->itemData(1, Qt::ToolTipRole).toString(), "/dev/ttyS1");
+    EXPECT_EQ(
+        ports->itemData(7, Qt::ToolTipRole).toString(),
+        "/dev/null - Set up by hand (opened as " + QString::fromStdString(link.string()) + ")");
+    const std::vector<SerialPort> present = SerialPortsPresent();
+    for (int port = 1; port <= 7; ++port)
+        EXPECT_EQ(ports->itemData(port - 1, Qt::ToolTipRole).toString().toStdString(),
+                  PortSummary(PortFor(port, AppDir(), present)))
+            << "COM" << port;
 }
 
 // Shown modally, as the Config button does it: the main window's timers go

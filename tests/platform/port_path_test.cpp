@@ -6,8 +6,10 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
-#include "platform/executable_dir.h"
+#include "fake_machine.h"
+#include "platform/app_dir.h"
 #include "platform/port_path.h"
 #include "scratch_dir.h"
 
@@ -46,67 +48,177 @@ INSTANTIATE_TEST_SUITE_P(Ports, WindowsPort,
 
 #else
 
-// What lies beside the program, under the name of the port asked for.
-struct PosixPortCase {
+// ---------------------------------------------------------------------------
+// Which port COMn is: an entry of its name in the program's directory, else
+// the n-th port present, else the old name of a port of that number.
+
+struct MappingCase {
     const char* name;
     int port;
-    std::function<void(const fs::path& dir)> prepare;
-    bool besideWins;
+    // Made in the scratch directory: app/ is the program's directory; the
+    // ports present may lead to files made here.
+    std::function<void(const fs::path& scratch)> prepare;
+    std::function<std::vector<SerialPort>(const fs::path& scratch)> present;
+    std::function<SerialPort(const fs::path& scratch)> expected;
 };
 
-void PrintTo(const PosixPortCase& c, std::ostream* os) {
+void PrintTo(const MappingCase& c, std::ostream* os) {
     *os << c.name << " (COM" << c.port << ")";
 }
 
-class PosixPort : public ::testing::TestWithParam<PosixPortCase> {};
+class PortMapping : public ::testing::TestWithParam<MappingCase> {};
 
-TEST_P(PosixPort, AnEntryBesideTheProgramWinsOverTheSerialDevice) {
-    const PosixPortCase& c = GetParam();
-    ScratchDir dir;
-    c.prepare(dir.path());
-    const std::string beside = (dir.path() / ("COM" + std::to_string(c.port))).string();
-    const std::string fallback = "/dev/ttyS" + std::to_string(c.port - 1);
-    EXPECT_EQ(PortDevicePath(c.port, dir.path().string()), c.besideWins ? beside : fallback);
+TEST_P(PortMapping, AnEntryWinsThenTheNthPortPresentThenTheOldName) {
+    const MappingCase& c = GetParam();
+    ScratchDir scratch;
+    const fs::path root = fs::canonical(scratch.path());
+    fs::create_directory(root / "app");
+    c.prepare(root);
+    EXPECT_EQ(PortFor(c.port, (root / "app").string(), c.present(root)), c.expected(root));
 }
 
 void Nothing(const fs::path&) {}
 
+std::vector<SerialPort> NonePresent(const fs::path&) {
+    return {};
+}
+
+// A built-in port and an adapter, the adapter's node a file of the scratch
+// directory so that entries can lead to it.
+std::vector<SerialPort> TwoPresent(const fs::path& s) {
+    std::ofstream(s / "ttyUSB0") << "";
+    return {{"/dev/ttyS0", "/dev/ttyS0", "Built-in serial port"},
+            {"/dev/serial/by-id/usb-FTDI", (s / "ttyUSB0").string(), "FT232R USB UART"}};
+}
+
+std::function<SerialPort(const fs::path&)> Is(SerialPort port) {
+    return [port](const fs::path&) { return port; };
+}
+
+std::function<SerialPort(const fs::path&)> Present(size_t index) {
+    return [index](const fs::path& s) { return TwoPresent(s)[index]; };
+}
+
+std::function<SerialPort(const fs::path&)> Entry(const char* name, std::string leadsTo,
+                                                 const char* description) {
+    return [=](const fs::path& s) {
+        const std::string entry = (s / "app" / name).string();
+        const std::string device = leadsTo.empty() ? entry : (s / leadsTo).string();
+        return SerialPort{entry, leadsTo.rfind("/dev", 0) == 0 ? leadsTo : device, description};
+    };
+}
+
+std::function<void(const fs::path&)> LinkEntry(const char* name, std::string target) {
+    return [=](const fs::path& s) {
+        fs::create_symlink(target.rfind("/dev", 0) == 0 ? fs::path(target) : s / target,
+                           s / "app" / name);
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Entries, PosixPort,
+    Entries, PortMapping,
     ::testing::Values(
-        PosixPortCase{"NothingBeside", 1, Nothing, false},
-        PosixPortCase{"NothingBesideLastPort", 8, Nothing, false},
-        PosixPortCase{"LinkToADevice", 3,
-                      [](const fs::path& d) { fs::create_symlink("/dev/null", d / "COM3"); }, true},
+        MappingCase{"FirstPresent", 1, Nothing, TwoPresent, Present(0)},
+        MappingCase{"SecondPresent", 2, Nothing, TwoPresent, Present(1)},
+        MappingCase{"PastThePortsPresent", 3, Nothing, TwoPresent,
+                    Is({"/dev/ttyS2", "/dev/ttyS2", "Not present"})},
+        MappingCase{"NothingPresentLastPort", 8, Nothing, NonePresent,
+                    Is({"/dev/ttyS7", "/dev/ttyS7", "Not present"})},
+        MappingCase{"EntryWinsOverThePortPresent", 1, LinkEntry("COM1", "/dev/null"), TwoPresent,
+                    Entry("COM1", "/dev/null", "Set up by hand")},
+        MappingCase{"EntryLeadingToAPortPresentSaysWhatItIs", 3, LinkEntry("COM3", "ttyUSB0"),
+                    TwoPresent, Entry("COM3", "ttyUSB0", "FT232R USB UART")},
         // A link to an adapter that is unplugged now: opening it fails and
-        // says so, rather than opening an unrelated built-in port.
-        PosixPortCase{
-            "DanglingLink", 2,
-            [](const fs::path& d) { fs::create_symlink(d / "ttyUSB-unplugged", d / "COM2"); },
-            true},
-        PosixPortCase{"PlainFile", 4, [](const fs::path& d) { std::ofstream(d / "COM4") << "x"; },
-                      true},
-        PosixPortCase{"OnlyOtherPortsBeside", 5,
-                      [](const fs::path& d) {
-                          fs::create_symlink("/dev/null", d / "COM4");
-                          fs::create_symlink("/dev/null", d / "COM50");
-                          fs::create_symlink("/dev/null", d / "COM");
-                      },
-                      false},
-        PosixPortCase{"LongerNumberDoesNotMatchItsPrefix", 1,
-                      [](const fs::path& d) { fs::create_symlink("/dev/null", d / "COM10"); },
-                      false}),
+        // says so, rather than opening another port.
+        MappingCase{"DanglingLink", 2, LinkEntry("COM2", "ttyUSB-unplugged"), TwoPresent,
+                    Entry("COM2", "ttyUSB-unplugged", "Set up by hand")},
+        MappingCase{
+            "DanglingRelativeLink", 2,
+            [](const fs::path& s) { fs::create_symlink("../gone/ttyUSB9", s / "app/COM2"); },
+            TwoPresent, Entry("COM2", "gone/ttyUSB9", "Set up by hand")},
+        MappingCase{"PlainFile", 4, [](const fs::path& s) { std::ofstream(s / "app/COM4") << "x"; },
+                    NonePresent, Entry("COM4", "", "Set up by hand")},
+        MappingCase{"OnlyOtherPortsHaveEntries", 2,
+                    [](const fs::path& s) {
+                        fs::create_symlink("/dev/null", s / "app/COM1");
+                        fs::create_symlink("/dev/null", s / "app/COM20");
+                        fs::create_symlink("/dev/null", s / "app/COM");
+                    },
+                    TwoPresent, Present(1)},
+        MappingCase{"LongerNumberDoesNotMatchItsPrefix", 1, LinkEntry("COM10", "/dev/null"),
+                    TwoPresent, Present(0)}),
     [](const auto& info) { return info.param.name; });
 
-// Without a directory given, the one that holds the program is looked in.
-TEST(PosixPortDefault, LooksBesideTheRunningProgram) {
-    const int port = 1000 + static_cast<int>(std::random_device()() % 9000);
-    const fs::path beside = fs::path(ExecutableDir()) / ("COM" + std::to_string(port));
-    fs::create_symlink("/dev/null", beside);
-    const std::string device = PortDevicePath(port);
-    fs::remove(beside);
-    EXPECT_EQ(device, beside.string());
+// The name opened, on a machine of the test's own: the by-id name for an
+// adapter, an entry without looking at the machine at all.
+TEST(PortDevicePathOnAMachine, OpensTheEntryOrTheNameOfTheNthPortOrTheOldName) {
+    ScratchDir scratch;
+    const fs::path root = fs::canonical(scratch.path());
+    FakeMachine machine(root / "machine");
+    machine.Uart(0, 0);
+    machine.Uart(1, 4);
+    const fs::path adapter = machine.UsbDevice("1-2", "FT232R USB UART");
+    machine.UsbSerial("ttyUSB0", FakeMachine::Interface(adapter, "1-2:1.0", ""), "usb-FTDI-if00");
+    const std::string app = (root / "app").string();
+    fs::create_directory(app);
+    fs::create_symlink("/dev/null", root / "app/COM3");
+
+    EXPECT_EQ(PortDevicePath(1, app, machine.Roots()), (machine.Dev() / "ttyS1").string());
+    EXPECT_EQ(PortDevicePath(2, app, machine.Roots()),
+              (machine.Dev() / "serial/by-id/usb-FTDI-if00").string());
+    EXPECT_EQ(PortDevicePath(3, app, machine.Roots()), app + "/COM3");
+    EXPECT_EQ(PortDevicePath(4, app, machine.Roots()), "/dev/ttyS3");
+    EXPECT_EQ(PortDevicePath(3, app, DeviceRoots{"/nonexistent/sys", "/nonexistent/dev"}),
+              app + "/COM3");
+    EXPECT_EQ(PortDevicePath(1, app, DeviceRoots{"/nonexistent/sys", "/nonexistent/dev"}),
+              "/dev/ttyS0");
 }
+
+// Without a directory given, the program's own is looked in.
+TEST(PortDevicePathDefault, LooksInTheProgramsDirectory) {
+    const int port = 1000 + static_cast<int>(std::random_device()() % 9000);
+    const fs::path entry = fs::path(AppDir()) / ("COM" + std::to_string(port));
+    fs::create_symlink("/dev/null", entry);
+    const std::string device = PortDevicePath(port);
+    fs::remove(entry);
+    EXPECT_EQ(device, entry.string());
+}
+
+// ---------------------------------------------------------------------------
+// The line people read, in the port list's tips and from --list-ports.
+
+struct SummaryCase {
+    const char* name;
+    SerialPort port;
+    const char* line;
+};
+
+void PrintTo(const SummaryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Summary : public ::testing::TestWithParam<SummaryCase> {};
+
+TEST_P(Summary, SaysTheDeviceWhatItIsAndTheNameOpenedWhenOther) {
+    EXPECT_EQ(PortSummary(GetParam().port), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, Summary,
+    ::testing::Values(
+        SummaryCase{"BuiltIn",
+                    {"/dev/ttyS0", "/dev/ttyS0", "Built-in serial port"},
+                    "/dev/ttyS0 - Built-in serial port"},
+        SummaryCase{"Adapter",
+                    {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5-if00-port0", "/dev/ttyUSB0",
+                     "FT232R USB UART"},
+                    "/dev/ttyUSB0 - FT232R USB UART (opened as "
+                    "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5-if00-port0)"},
+        SummaryCase{"Entry",
+                    {"/home/ann/.config/vantiro/COM3", "/dev/pts/4", "Set up by hand"},
+                    "/dev/pts/4 - Set up by hand (opened as /home/ann/.config/vantiro/COM3)"},
+        SummaryCase{"NoDescription", {"\\\\.\\COM2", "\\\\.\\COM2", ""}, "\\\\.\\COM2"}),
+    [](const auto& info) { return info.param.name; });
 
 #endif
 

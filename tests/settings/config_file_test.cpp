@@ -238,6 +238,27 @@ TEST_F(ConfigDir, ReplacedFileIsAnOrdinaryFileOfTheUsualMode) {
     EXPECT_EQ(Names(dir), std::set<std::string>{"Vantiro.cfg"});
 }
 
+// The per-user directory: made, private, by the first save only.
+TEST_F(ConfigDir, LoadingFromAMissingDirectoryMakesNothingSavingMakesIt) {
+    const fs::path appDir = dir / "home" / ".config" / "vantiro";
+    SettingsRecord saved{5, 5, 5, 5, 5, 5};
+    LineSettings active;
+    LoadConfig(appDir.string(), saved, active);
+    EXPECT_EQ(saved, kDefaultSettings);
+    EXPECT_TRUE(Names(dir).empty());
+
+    const mode_t mask = umask(022);
+    const bool written = SaveConfig(appDir.string(), {3, 19200, 0, 8, 2, 1});
+    umask(mask);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(ReadBytes(appDir / "Vantiro.cfg"), LittleEndian({3, 19200, 0, 8, 2, 1}));
+    for (const fs::path& made : {dir / "home", dir / "home" / ".config", appDir})
+        EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
+
+    LoadConfig(appDir.string(), saved, active);
+    EXPECT_EQ(saved, (SettingsRecord{3, 19200, 0, 8, 2, 1}));
+}
+
 // ---------------------------------------------------------------------------
 // Places where saving cannot go as planned. Each save runs in a child process
 // so that it can give up root (permission bits do not stop root) or take a
@@ -320,9 +341,35 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   {"plain"},
                   std::nullopt},
+        // A directory that is missing is made (the per-user one before the
+        // first save); one that cannot be made fails the save.
         PlaceCase{"DirectoryDoesNotExist",
                   [](const fs::path& d) { return d / "missing"; },
                   AsItIs,
+                  true,
+                  {"missing"},
+                  std::nullopt},
+        PlaceCase{"DirectoryWhereAFileIs",
+                  [](const fs::path& d) {
+                      WriteBytes(d / "vantiro", kOldBytes);
+                      return d / "vantiro";
+                  },
+                  AsItIs,
+                  false,
+                  {"vantiro"},
+                  std::nullopt},
+        PlaceCase{"DirectoryUnderARegularFile",
+                  [](const fs::path& d) {
+                      WriteBytes(d / "config", kOldBytes);
+                      return d / "config" / "vantiro";
+                  },
+                  AsItIs,
+                  false,
+                  {"config"},
+                  std::nullopt},
+        PlaceCase{"DirectoryUnderAReadOnlyOne",
+                  [](const fs::path& d) { return ReadOnly(d) / "config" / "vantiro"; },
+                  AsUnprivilegedUser,
                   false,
                   {},
                   std::nullopt},

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vantiro {
+// A serial port as the program opens it.
+struct SerialPort {
+    std::string path;         // the name opened: /dev/ttyS0, a /dev/serial/by-id name, an entry
+    std::string device;       // the device node behind that name (path itself when no link)
+    std::string description;  // what it is, for people: "FT232R USB UART"
+
+    bool operator==(const SerialPort&) const = default;
+};
+
+// Where the kernel's views of the machine are found; a test points these
+// into a tree of its own.
+struct DeviceRoots {
+    std::string sys = "/sys";
+    std::string dev = "/dev";
+};
+
+// The serial ports present, in a stable order: built-in UARTs that have
+// hardware behind them by number, then USB and ACM adapters by their names
+// under dev/serial/by-id (a name that says which adapter it is, whatever
+// order they were plugged in). Empty where there is no such view.
+std::vector<SerialPort> SerialPortsPresent(const DeviceRoots& roots = {});
+
+}  // namespace vantiro

@@ -1,0 +1,9 @@
+#include "platform/serial_ports.h"
+
+namespace vantiro {
+// COMn is the system's own port n there; nothing is counted.
+std::vector<SerialPort> SerialPortsPresent(const DeviceRoots&) {
+    return {};
+}
+
+}  // namespace vantiro

@@ -1,9 +1,17 @@
 // Start-up, the single-instance guard and the event loop. The exit code is 0
-// on every path.
+// on every path. "--list-ports" only tells what COM1 to COM8 open and ends;
+// any other argument is ignored.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "panel/error_box.h"
 #include "panel/guarded_application.h"
 #include "panel/main_window.h"
 #include "panel/ui_fonts.h"
+#include "platform/app_dir.h"
+#include "platform/port_path.h"
 #include "platform/single_instance.h"
 #include "platform/system_language.h"
 #include "serial/serial_comm_device.h"
@@ -29,12 +37,31 @@ void Run(GuardedApplication& app) {
     app.exec();
 }
 
+bool AskedToListPorts(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--list-ports") == 0) return true;
+    return false;
+}
+
+// Before any application object: it needs no display and leaves a running
+// copy and its guard alone.
+void ListPorts() {
+    const std::string appDir = AppDir();
+    const std::vector<SerialPort> present = SerialPortsPresent();
+    for (int port = 1; port <= 8; ++port)
+        std::printf("COM%d %s\n", port, PortSummary(PortFor(port, appDir, present)).c_str());
+}
+
 }  // namespace
 
 }  // namespace vantiro
 
 int main(int argc, char** argv) {
     using namespace vantiro;
+    if (AskedToListPorts(argc, argv)) {
+        ListPorts();
+        return 0;
+    }
     GuardedApplication app(argc, argv);
     try {
         Run(app);

@@ -1,0 +1,173 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/single_instance.h"
+#include "scratch_dir.h"
+
+extern char** environ;
+
+using namespace vantiro;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::vector<std::string> lines;
+    std::string errors;
+};
+
+// Runs program with this process's environment changed by changes (a value
+// of nullopt removes the variable), and collects what it prints.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::map<std::string, std::optional<std::string>>& changes,
+                      const fs::path& errorsFile) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        if (!changes.count(variable.substr(0, variable.find('=')))) environment.push_back(variable);
+    }
+    for (const auto& [name, value] : changes)
+        if (value) environment.push_back(name + "=" + *value);
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args{program};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : args) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0) return {};
+    const int errors = open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        dup2(errors, STDERR_FILENO);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(output[1]);
+    close(errors);
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(output[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    close(output[0]);
+    ProgramRun run;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
+    std::ifstream in(errorsFile);
+    run.errors.assign(std::istreambuf_iterator<char>(in), {});
+    return run;
+}
+
+// No display of any kind: a program that made a window would fail here.
+std::map<std::string, std::optional<std::string>> Headless(const fs::path& runtimeDir) {
+    return {{"DISPLAY", std::nullopt},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"QT_QPA_PLATFORM", std::nullopt},
+            {"XDG_RUNTIME_DIR", runtimeDir.string()}};
+}
+
+void ExpectEightPorts(const ProgramRun& run) {
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 8u) << run.errors;
+    for (size_t k = 0; k < 8; ++k) {
+        const std::string name = "COM" + std::to_string(k + 1) + " /";
+        EXPECT_EQ(run.lines[k].compare(0, name.size(), name), 0) << run.lines[k];
+        // The device, then what it is.
+        EXPECT_NE(run.lines[k].find(" - "), std::string::npos) << run.lines[k];
+    }
+}
+
+// While a first copy runs, with no display: the list needs neither a window
+// nor the single-instance guard, and any other argument is ignored.
+TEST(ListPorts, TellsCom1ToCom8AndEndsWithoutADisplayOrTheGuard) {
+    ScratchDir scratch;
+    const fs::path runtimeDir = scratch.path() / "runtime";
+    fs::create_directory(runtimeDir);
+    fs::permissions(runtimeDir, fs::perms::owner_all);
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--list-ports"}, {"--anything", "--list-ports", "x"}}) {
+        const ProgramRun run =
+            RunProgram(VANTIRO_PATH, arguments, Headless(runtimeDir), scratch.path() / "errors");
+        ExpectEightPorts(run);
+        EXPECT_EQ(run.errors, "");
+    }
+    // It took no guard: the guard's lock file was never made.
+    EXPECT_FALSE(fs::exists(runtimeDir / "Vantiro.lock"));
+
+    // And a first copy holding the guard does not stop it.
+    const std::optional<std::string> oldRuntime =
+        std::getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(std::getenv("XDG_RUNTIME_DIR"))
+                                       : std::nullopt;
+    setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+    SingleInstanceGuard firstCopy;
+    const bool held = firstCopy.Acquire("Vantiro");
+    if (oldRuntime)
+        setenv("XDG_RUNTIME_DIR", oldRuntime->c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(fs::exists(runtimeDir / "Vantiro.lock"));
+    ExpectEightPorts(RunProgram(VANTIRO_PATH, {"--list-ports"}, Headless(runtimeDir),
+                                scratch.path() / "errors"));
+}
+
+// A copy laid out as a package installs it, under any root: COMn entries
+// are the user's, in $XDG_CONFIG_HOME/vantiro; one beside the executable no
+// longer counts.
+TEST(ListPorts, AnInstalledCopyTakesTheEntriesOfTheUsersDirectory) {
+    ScratchDir scratch;
+    const fs::path root = fs::canonical(scratch.path());
+    const fs::path bin = root / "usr" / "bin";
+    fs::create_directories(bin);
+    fs::create_directories(root / "usr" / "share" / "vantiro");
+    // A copy, not a link: the program knows itself by its resolved path.
+    fs::copy_file(VANTIRO_PATH, bin / "vantiro");
+    const fs::path userDir = root / "config" / "vantiro";
+    fs::create_directories(userDir);
+    fs::create_symlink("/dev/null", userDir / "COM3");
+    fs::create_symlink("/dev/zero", bin / "COM4");
+    fs::create_directory(root / "runtime");
+    fs::permissions(root / "runtime", fs::perms::owner_all);
+
+    auto environment = Headless(root / "runtime");
+    environment["XDG_CONFIG_HOME"] = (root / "config").string();
+    const ProgramRun run =
+        RunProgram((bin / "vantiro").string(), {"--list-ports"}, environment, root / "errors");
+    ExpectEightPorts(run);
+    ASSERT_EQ(run.lines.size(), 8u);
+    EXPECT_EQ(run.lines[2],
+              "COM3 /dev/null - Set up by hand (opened as " + (userDir / "COM3").string() + ")");
+    EXPECT_EQ(run.lines[3].find("/dev/zero"), std::string::npos) << run.lines[3];
+    // Listing writes no settings.
+    EXPECT_FALSE(fs::exists(userDir / "Vantiro.cfg"));
+}
+
+}  // namespace

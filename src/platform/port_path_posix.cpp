@@ -58,7 +58,7 @@ SerialPort PortFor(int portNo, const std::string& appDir, const std::vector<Seri
 std::string PortDevicePath(int portNo, const std::string& appDir, const DeviceRoots& roots) {
     // An entry needs no look at the machine: the ports are counted only
     // when it is missing.
-    const std::string entry = EntryPath(portNo, appDir);
+    std::string entry = EntryPath(portNo, appDir);
     if (EntryExists(entry)) return entry;
     return PortFor(portNo, appDir, SerialPortsPresent(roots)).path;
 }

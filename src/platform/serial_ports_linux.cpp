@@ -58,6 +58,7 @@ std::vector<SerialPort> BuiltInUarts(const DeviceRoots& roots) {
     std::sort(found.begin(), found.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<SerialPort> ports;
+    ports.reserve(found.size());
     for (auto& [number, port] : found) ports.push_back(std::move(port));
     return ports;
 }
@@ -75,7 +76,7 @@ std::string UsbDescription(const DeviceRoots& roots, const std::string& nodeName
     for (int up = 0; up < 4 && dir.has_relative_path(); ++up, dir = dir.parent_path()) {
         if (interface.empty()) interface = ReadAttribute(dir / "interface");
         if (!fs::exists(dir / "idVendor", error)) continue;
-        const std::string product = ReadAttribute(dir / "product");
+        std::string product = ReadAttribute(dir / "product");
         if (product.empty()) return interface;
         if (interface.empty() || interface == product) return product;
         return product + " - " + interface;

@@ -17,8 +17,6 @@
 #include "platform/single_instance.h"
 #include "scratch_dir.h"
 
-extern char** environ;
-
 using namespace vantiro;
 
 namespace fs = std::filesystem;
@@ -44,11 +42,13 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     for (const auto& [name, value] : changes)
         if (value) environment.push_back(name + "=" + *value);
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
     std::vector<std::string> args{program};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& argument : args) argv.push_back(argument.data());
     argv.push_back(nullptr);
 

@@ -97,48 +97,50 @@ void Dirs(const fs::path& root, std::initializer_list<const char*> dirs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Trees, Layout,
-    ::testing::Values(LayoutCase{"UsrPrefix",
-                                 [](const fs::path& r) {
-                                     Dirs(r, {"usr/bin", "usr/share/vantiro"});
-                                 },
-                                 "usr/bin", true},
-                      LayoutCase{
-                          "AnyRootWillDo",
-                          [](const fs::path& r) {
-                              Dirs(r, {"unpacked/opt/x/bin", "unpacked/opt/x/share/vantiro"});
-                          },
-                          "unpacked/opt/x/bin", true},
-                      LayoutCase{"ShareWithoutTheProgramsFolder",
-                                 [](const fs::path& r) {
-                                     Dirs(r, {"usr/bin", "usr/share/other"});
-                                 },
-                                 "usr/bin", false},
-                      LayoutCase{"ProgramsFolderIsAFile",
-                                 [](const fs::path& r) {
-                                     Dirs(r, {"usr/bin", "usr/share"});
-                                     std::ofstream(r / "usr/share/vantiro") << "x";
-                                 },
-                                 "usr/bin", false},
-                      LayoutCase{"ProgramsFolderIsALinkToADirectory",
-                                 [](const fs::path& r) {
-                                     Dirs(r, {"usr/bin", "usr/share", "elsewhere"});
-                                     fs::create_directory_symlink(r / "elsewhere",
-                                                                  r / "usr/share/vantiro");
-                                 },
-                                 "usr/bin", true},
-                      LayoutCase{"BuildFolder",
-                                 [](const fs::path& r) {
-                                     Dirs(r, {"build", "share/vantiro"});
-                                 },
-                                 "build", false},
-                      LayoutCase{"FolderOnlyEndsInBin",
-                                 [](const fs::path& r) {
-                                     Dirs(r, {"usr/sbin", "usr/share/vantiro"});
-                                 },
-                                 "usr/sbin", false},
-                      LayoutCase{"ShareInsideBinDoesNotCount",
-                                 [](const fs::path& r) { Dirs(r, {"usr/bin/share/vantiro"}); },
-                                 "usr/bin", false}),
+    ::testing::Values(
+        LayoutCase{"UsrPrefix",
+                   [](const fs::path& r) {
+                       Dirs(r, {"usr/bin", "usr/share/vantiro"});
+                   },
+                   "usr/bin", true},
+        LayoutCase{"AnyRootWillDo",
+                   [](const fs::path& r) {
+                       Dirs(r, {"unpacked/opt/x/bin", "unpacked/opt/x/share/vantiro"});
+                   },
+                   "unpacked/opt/x/bin", true},
+        LayoutCase{"ShareWithoutTheProgramsFolder",
+                   [](const fs::path& r) {
+                       Dirs(r, {"usr/bin", "usr/share/other"});
+                   },
+                   "usr/bin", false},
+        LayoutCase{"ProgramsFolderIsAFile",
+                   [](const fs::path& r) {
+                       Dirs(r, {"usr/bin", "usr/share"});
+                       std::ofstream(r / "usr/share/vantiro") << "x";
+                   },
+                   "usr/bin", false},
+        LayoutCase{"BuildFolder",
+                   [](const fs::path& r) {
+                       Dirs(r, {"build", "share/vantiro"});
+                   },
+                   "build", false},
+        LayoutCase{"FolderOnlyEndsInBin",
+                   [](const fs::path& r) {
+                       Dirs(r, {"usr/sbin", "usr/share/vantiro"});
+                   },
+                   "usr/sbin", false},
+        LayoutCase{"ShareInsideBinDoesNotCount",
+                   [](const fs::path& r) { Dirs(r, {"usr/bin/share/vantiro"}); }, "usr/bin", false}
+#ifndef _WIN32
+        ,
+        LayoutCase{"ProgramsFolderIsALinkToADirectory",
+                   [](const fs::path& r) {
+                       Dirs(r, {"usr/bin", "usr/share", "elsewhere"});
+                       fs::create_directory_symlink(r / "elsewhere", r / "usr/share/vantiro");
+                   },
+                   "usr/bin", true}
+#endif
+        ),
     [](const auto& info) { return info.param.name; });
 
 #ifndef _WIN32

@@ -58,7 +58,7 @@ public:
         std::filesystem::create_directories(hub);
         Write(hub / "idVendor", "1d6b");
         Write(hub / "product", "xHCI Host Controller");
-        const auto device = hub / busPath;
+        auto device = hub / busPath;
         std::filesystem::create_directories(device);
         Write(device / "idVendor", "0403");
         if (!product.empty()) Write(device / "product", product);
@@ -69,7 +69,7 @@ public:
     static std::filesystem::path Interface(const std::filesystem::path& usbDevice,
                                            const std::string& interfaceName,
                                            const std::string& interfaceText) {
-        const auto dir = usbDevice / interfaceName;
+        auto dir = usbDevice / interfaceName;
         std::filesystem::create_directories(dir);
         if (!interfaceText.empty()) Write(dir / "interface", interfaceText);
         return dir;

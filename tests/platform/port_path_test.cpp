@@ -91,7 +91,7 @@ std::vector<SerialPort> TwoPresent(const fs::path& s) {
             {"/dev/serial/by-id/usb-FTDI", (s / "ttyUSB0").string(), "FT232R USB UART"}};
 }
 
-std::function<SerialPort(const fs::path&)> Is(SerialPort port) {
+std::function<SerialPort(const fs::path&)> Is(const SerialPort& port) {
     return [port](const fs::path&) { return port; };
 }
 
@@ -99,7 +99,7 @@ std::function<SerialPort(const fs::path&)> Present(size_t index) {
     return [index](const fs::path& s) { return TwoPresent(s)[index]; };
 }
 
-std::function<SerialPort(const fs::path&)> Entry(const char* name, std::string leadsTo,
+std::function<SerialPort(const fs::path&)> Entry(const char* name, const std::string& leadsTo,
                                                  const char* description) {
     return [=](const fs::path& s) {
         const std::string entry = (s / "app" / name).string();
@@ -108,7 +108,7 @@ std::function<SerialPort(const fs::path&)> Entry(const char* name, std::string l
     };
 }
 
-std::function<void(const fs::path&)> LinkEntry(const char* name, std::string target) {
+std::function<void(const fs::path&)> LinkEntry(const char* name, const std::string& target) {
     return [=](const fs::path& s) {
         fs::create_symlink(target.rfind("/dev", 0) == 0 ? fs::path(target) : s / target,
                            s / "app" / name);

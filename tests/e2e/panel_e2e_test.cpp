@@ -127,12 +127,21 @@ protected:
             << sim->Log().right(3000).toStdString();
     }
 
+    // A process's panel window: its window of the panel's size. The caption
+    // is shown nowhere, so the tests do not go by it.
+    QString PanelWindowOf(qint64 pid) const {
+        for (const QString& shown : x.WindowsOf(pid))
+            if (x.Geometry(shown).size() == QSize(424, 506)) return shown;
+        return QString();
+    }
+
     void WaitForWindow() {
-        const bool shown =
-            WaitFor([&] { return !(window = x.FindWindow("^Main$")).isEmpty(); }, kWindowMs);
+        const bool shown = WaitFor(
+            [&] { return !(window = PanelWindowOf(panel->processId())).isEmpty(); }, kWindowMs);
         ASSERT_TRUE(shown) << "panel "
                            << (panel->state() == QProcess::Running ? "running" : "ended")
-                           << ", exit code " << panel->exitCode() << ", "
+                           << ", exit code " << panel->exitCode() << ", X server "
+                           << (x.running() ? "running" : "gone") << ", windows "
                            << x.Xdotool({"search", "--name", "."}).toStdString();
         frame = x.Geometry(window);
     }
@@ -250,15 +259,10 @@ TEST_F(PanelE2E, ASecondCopyIsRefusedAndTheFirstRunsOn) {
     panel->kill();
     panel->waitForFinished();
     auto third = install.Start();
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            return !x.Xdotool({"search", "--onlyvisible", "--pid",
-                               QString::number(third->processId()), "--name", "^Main$"})
-                        .isEmpty();
-        },
-        kWindowMs));
+    EXPECT_TRUE(WaitFor([&] { return !PanelWindowOf(third->processId()).isEmpty(); }, kWindowMs));
     EXPECT_TRUE(x.FindWindow("^Vantiro Error$").isEmpty());
-    EXPECT_EQ(third->state(), QProcess::Running);
+    EXPECT_EQ(third->state(), QProcess::Running)
+        << "X server " << x.display().toStdString() << (x.running() ? " running" : " gone");
     third->terminate();
     third->waitForFinished();
 }

@@ -14,11 +14,13 @@
 class XSession {
 public:
     // Xvfb picks a free display itself and writes its number to the given
-    // descriptor once it accepts connections.
+    // descriptor once it accepts connections. It must not reset when its last
+    // client leaves: a program started just then (a new copy after the only
+    // one was killed) would be turned away.
     XSession() {
         server_.setStandardErrorFile(QProcess::nullDevice());  // its warnings must not fill a pipe
-        server_.start(QStringLiteral("Xvfb"),
-                      {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24",
+                                               "-nolisten", "tcp", "-noreset"});
         if (!server_.waitForStarted(30000)) return;
         QByteArray number;
         while (!number.contains('\n') && server_.waitForReadyRead(30000))
@@ -32,6 +34,7 @@ public:
     }
 
     bool ok() const { return !display_.isEmpty(); }
+    bool running() const { return server_.state() == QProcess::Running; }
     QString display() const { return display_; }
 
     QProcessEnvironment Environment() const {

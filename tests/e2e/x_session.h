@@ -14,9 +14,9 @@
 class XSession {
 public:
     // Xvfb picks a free display itself and writes its number to the given
-    // descriptor once it accepts connections. It must not reset when its last
-    // client leaves: a program started just then (a new copy after the only
-    // one was killed) would be turned away.
+    // descriptor once it accepts connections. It does not reset when its
+    // last client leaves: a test that kills its only program and starts
+    // another must find the server as it was, not in the middle of a reset.
     XSession() {
         server_.setStandardErrorFile(QProcess::nullDevice());  // its warnings must not fill a pipe
         server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24",

@@ -43,7 +43,7 @@ MainWindow::MainWindow(CommDevice& device, std::function<void()> click, QWidget*
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       link(device, rowsDisplay),
       keyClick(std::move(click)) {
-    setWindowTitle(QStringLiteral("Main"));
+    setWindowTitle(QStringLiteral("Vantiro"));
     setFont(ClassicUiFont());
     // Created bottom to top: each control lies over those made before it.
     BuildBackground();

@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick
   fonts-liberation fonts-wqy-microhei
+  dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 
 missing=()

@@ -93,7 +93,7 @@ std::string GroupName(gid_t gid) {
 }
 
 std::string NoPermission(const std::string& device) {
-    const std::string head = "no permission to open " + device;
+    std::string head = "no permission to open " + device;
     struct stat info;
     if (::stat(device.c_str(), &info) != 0) return head;
     const std::string group = GroupName(info.st_gid);

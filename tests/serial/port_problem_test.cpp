@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProbeTree, PseudoTerminalsAreHeldOnlyByTheirLockFile) {
     PtyPeer peer;  // this process has the slave open too: it is not counted
-    const std::string slave = peer.SlavePath();
+    const std::string& slave = peer.SlavePath();
     AddProcess(kOtherPid, "vantiro-sim");
     AddDescriptor(kOtherPid, 3, slave);
     EXPECT_FALSE(FindHolder(slave, roots).has_value());

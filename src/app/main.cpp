@@ -20,7 +20,7 @@
 namespace vantiro {
 namespace {
 
-void Run(GuardedApplication& app) {
+void Run() {
     InitVantiroAssets();
     InstallFontSubstitutes();
     SerialCommDevice device;
@@ -34,7 +34,7 @@ void Run(GuardedApplication& app) {
         return;
     }
     mainWindow.show();
-    app.exec();
+    QApplication::exec();
 }
 
 bool AskedToListPorts(int argc, char** argv) {
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     }
     GuardedApplication app(argc, argv);
     try {
-        Run(app);
+        Run();
     } catch (const std::exception& error) {
         ReportException(QString::fromLocal8Bit(error.what()));
     } catch (...) {

@@ -25,7 +25,7 @@ std::string PrivateDirectory() {
             (info.st_mode & 0077) == 0)
             return runtime;
     }
-    const std::string dir = "/tmp/vantiro-" + std::to_string(getuid());
+    std::string dir = "/tmp/vantiro-" + std::to_string(getuid());
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
     struct stat info;
     // Someone else's directory or link under that name must not be trusted.

@@ -90,7 +90,8 @@ TEST(PackageControl, VersionIsTheProjectsAndDependenciesCoverLibrariesAndFonts) 
 // hand (scripts/package.sh prints them).
 TEST(PackageControl, LintianFindsNoErrors) {
     ASSERT_TRUE(QFile::exists(kDeb)) << qPrintable(kDeb) << " not built";
-    const ToolResult r = RunTool("lintian", {"--fail-on", "error", "--no-tag-display-limit", kDeb});
+    const ToolResult r =
+        RunTool("lintian", {"--fail-on", "error", "--tag-display-limit", "0", kDeb});
     EXPECT_EQ(r.exitCode, 0) << ::testing::PrintToString(r);
 }
 

@@ -14,7 +14,7 @@ if [ $# -gt 0 ]; then
   files=("$@")
 else
   mapfile -t files < <(git ls-files 'src/*.cpp' 'sim/*.cpp' 'assets/*.cpp' 'bench/*.cpp' 'tests/*.cpp' |
-    grep -v '_windows\.cpp$')
+    grep -v '_windows\(_test\)\?\.cpp$')
 fi
 # Generated sources (moc, resources) must exist for the files that include them.
 cmake --build "$build" -j "$(nproc)" >/dev/null

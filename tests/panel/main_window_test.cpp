@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <ostream>
 
 #include "fake_comm_device.h"
@@ -71,7 +72,7 @@ private:
 
 // Runs the action once the modal dialog opened by the Config button is up.
 void WhenTheDialogIsUp(int afterMs, std::function<void(SetupDialog&)> action) {
-    QTimer::singleShot(afterMs, [action] {
+    QTimer::singleShot(afterMs, [action = std::move(action)] {
         auto* dialog = qobject_cast<SetupDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         action(*dialog);

@@ -13,8 +13,8 @@
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
-#include <utility>
 #include <ostream>
+#include <utility>
 
 #include "fake_comm_device.h"
 #include "panel/keypad_layout.h"

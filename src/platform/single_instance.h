@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vantiro {
 // The guard that keeps a second copy of the program from running for the same
@@ -12,6 +13,11 @@ public:
     // A guard that cannot be made at all does not refuse: the program then
     // runs as a first copy.
     bool Acquire(const char* name);
+#ifndef _WIN32
+    // As Acquire, with the users' runtime directories under `runtimeRoot`
+    // instead of /run/user, so that a test need not touch the machine's.
+    bool AcquireUnder(const char* name, const std::string& runtimeRoot);
+#endif
     ~SingleInstanceGuard();
 
 private:

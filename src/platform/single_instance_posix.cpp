@@ -1,15 +1,15 @@
-// A lock file in the user's runtime directory, held with flock: the kernel
-// drops the lock when the process ends, killed or not. The directory is the
-// user's own ($XDG_RUNTIME_DIR, or a private one made for it), so no other
-// user can create the file first and lock this user out.
+// A lock file in a directory of the user's own, held with flock: the kernel
+// drops the lock when the process ends, killed or not. The directory follows
+// from the user alone (the environment differs between a desktop session, a
+// terminal over ssh, sudo and a cron job, and every copy must meet the same
+// lock), and it is private to the user, so no other user can create the file
+// first and lock this user out.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/single_instance.h"
@@ -17,28 +17,33 @@
 namespace vantiro {
 namespace {
 
-// A directory that only this user can write to, or "" if there is none.
-std::string PrivateDirectory() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
-        struct stat info;
-        if (stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
-            (info.st_mode & 0077) == 0)
-            return runtime;
-    }
-    std::string dir = "/tmp/vantiro-" + std::to_string(getuid());
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+// A real directory (not a link that someone could point elsewhere) that
+// belongs to this user and that no one else can enter.
+bool IsPrivateDirectory(const std::string& dir) {
     struct stat info;
-    // Someone else's directory or link under that name must not be trusted.
-    if (lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-        (info.st_mode & 0077) != 0)
-        return {};
-    return dir;
+    return lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+           (info.st_mode & 0077) == 0;
+}
+
+// The user's runtime directory under `runtimeRoot` when it is private, else
+// a private one made in /tmp, or "" if there is none.
+std::string PrivateDirectory(const std::string& runtimeRoot) {
+    const std::string user = std::to_string(getuid());
+    if (const std::string runtime = runtimeRoot + "/" + user; IsPrivateDirectory(runtime))
+        return runtime;
+    const std::string dir = "/tmp/vantiro-" + user;
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    return IsPrivateDirectory(dir) ? dir : std::string();
 }
 
 }  // namespace
 
 bool SingleInstanceGuard::Acquire(const char* name) {
-    const std::string dir = PrivateDirectory();
+    return AcquireUnder(name, "/run/user");
+}
+
+bool SingleInstanceGuard::AcquireUnder(const char* name, const std::string& runtimeRoot) {
+    const std::string dir = PrivateDirectory(runtimeRoot);
     if (dir.empty()) return true;
     const std::string path = dir + "/" + name + ".lock";
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -8,6 +8,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -31,11 +32,14 @@ std::string FreshName() {
     return "vantiro-test-" + std::to_string(std::random_device()());
 }
 
-// A copy of the program in its own process, taking the guard `name`.
+// A copy of the program in its own process, taking the guard `name`;
+// `runtimeRoot`, when given, stands in for /run/user.
 class Copy {
 public:
-    explicit Copy(const std::string& name)
-        : process_((fs::path(ExecutableDir()) / VANTIRO_HOLDER_FILE_NAME).string(), {name}),
+    explicit Copy(const std::string& name, const std::string& runtimeRoot = {})
+        : process_((fs::path(ExecutableDir()) / VANTIRO_HOLDER_FILE_NAME).string(),
+                   runtimeRoot.empty() ? std::vector<std::string>{name}
+                                       : std::vector<std::string>{name, runtimeRoot}),
           answer_(process_.ReadLine()) {}
 
     bool Held() const { return answer_ == "held"; }
@@ -59,58 +63,65 @@ void PrintTo(const EndingCase& c, std::ostream* os) {
 }
 
 #ifndef _WIN32
-// Points XDG_RUNTIME_DIR at a private directory of the test's own, so that
-// the guard never meets what other programs left in the user's directories.
-class PrivateRuntimeDir {
+// A stand-in for /run/user holding a private directory of this user's, so
+// that the guard never meets what other programs left in the machine's.
+class PrivateRuntimeRoot {
 public:
-    PrivateRuntimeDir() {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
-        fs::permissions(dir_.path(), fs::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    PrivateRuntimeRoot() {
+        const fs::path user = dir_.path() / std::to_string(getuid());
+        fs::create_directory(user);
+        fs::permissions(user, fs::perms::owner_all);
     }
-    ~PrivateRuntimeDir() {
-        if (saved_)
-            setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
-    }
+    std::string path() const { return dir_.path().string(); }
 
 private:
     ScratchDir dir_;
-    std::optional<std::string> saved_;
 };
+
+bool AcquireInThisProcess(SingleInstanceGuard& guard, const std::string& name,
+                          const PrivateRuntimeRoot& root) {
+    return guard.AcquireUnder(name.c_str(), root.path());
+}
 #else
-class PrivateRuntimeDir {};
+struct PrivateRuntimeRoot {
+    std::string path() const { return {}; }
+};
+
+bool AcquireInThisProcess(SingleInstanceGuard& guard, const std::string& name,
+                          const PrivateRuntimeRoot&) {
+    return guard.Acquire(name.c_str());
+}
 #endif
 
 class FirstCopy : public ::testing::TestWithParam<EndingCase> {
 protected:
-    PrivateRuntimeDir runtimeDir;
+    PrivateRuntimeRoot runtimeRoot;
 };
 
 TEST_P(FirstCopy, RefusesOthersWhileItRunsAndNoLongerOnceItEnded) {
     const std::string name = FreshName();
-    Copy first(name);
+    const std::string root = runtimeRoot.path();
+    Copy first(name, root);
     ASSERT_TRUE(first.Held()) << first.Answer();
 
-    Copy second(name);
+    Copy second(name, root);
     EXPECT_EQ(second.Answer(), "refused");
     EXPECT_EQ(second.Process().CloseInputAndWait(), 0);
     {
         // A refused copy must not keep the guard alive for a later one.
         SingleInstanceGuard inThisProcess;
-        EXPECT_FALSE(inThisProcess.Acquire(name.c_str()));
+        EXPECT_FALSE(AcquireInThisProcess(inThisProcess, name, runtimeRoot));
     }
-    EXPECT_TRUE(Copy(FreshName()).Held()) << "another name is free";
+    EXPECT_TRUE(Copy(FreshName(), root).Held()) << "another name is free";
 
     if (GetParam().ending == Ending::Killed)
         first.Process().Kill();
     else
         EXPECT_EQ(first.Process().CloseInputAndWait(), 0);
 
-    Copy third(name);
+    Copy third(name, root);
     EXPECT_TRUE(third.Held()) << third.Answer();
-    Copy fourth(name);
+    Copy fourth(name, root);
     EXPECT_EQ(fourth.Answer(), "refused");
 }
 
@@ -121,10 +132,12 @@ INSTANTIATE_TEST_SUITE_P(Endings, FirstCopy,
 
 #ifndef _WIN32
 // ---------------------------------------------------------------------------
-// Where the guard lives on POSIX: in $XDG_RUNTIME_DIR when that is private to
-// the user, otherwise in /tmp/vantiro-UID, made private. A directory that
-// another user could write to, or put there, is not used: the program then
-// runs unguarded rather than be locked out by someone else.
+// Where the guard lives on POSIX: in the user's directory under /run/user
+// when that is private to the user, otherwise in /tmp/vantiro-UID, made
+// private. The environment plays no part: every copy of one user meets the
+// same lock however it was started. A directory that another user could
+// write to, or put there, is not used: the program then runs unguarded
+// rather than be locked out by someone else.
 
 const uid_t kOtherUser = 65534;
 
@@ -132,34 +145,30 @@ fs::path FallbackDir() {
     return "/tmp/vantiro-" + std::to_string(getuid());
 }
 
-struct PlaceCase {
-    const char* name;
-    // Sets XDG_RUNTIME_DIR (or unsets it) and prepares the places for the
-    // guard `name`; scratch is a directory of the test's own.
-    std::function<void(const fs::path& scratch, const std::string& name)> prepare;
-    // Where the guard's file must appear; nothing when the copies run unguarded.
-    std::function<std::optional<fs::path>(const fs::path& scratch)> lockDir;
-    bool needsRoot = false;
-};
+// The stand-in for /run/user inside a test's scratch directory.
+fs::path RuntimeRoot(const fs::path& scratch) {
+    return scratch / "run-user";
+}
 
-void PrintTo(const PlaceCase& c, std::ostream* os) {
-    *os << c.name;
+fs::path UserRuntimeDir(const fs::path& scratch) {
+    return RuntimeRoot(scratch) / std::to_string(getuid());
 }
 
 // Saves XDG_RUNTIME_DIR and whatever is at /tmp/vantiro-UID, and puts both
-// back afterwards.
-class GuardPlace : public ::testing::TestWithParam<PlaceCase> {
+// back afterwards; makes the stand-in for /run/user, as the system makes it.
+class GuardPlaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        workingDir_ = fs::current_path();
         if (const char* old = std::getenv("XDG_RUNTIME_DIR")) savedRuntime_ = old;
+        unsetenv("XDG_RUNTIME_DIR");
         if (fs::exists(fs::symlink_status(FallbackDir()))) {
             aside_ = FallbackDir().string() + ".aside-" + std::to_string(getpid());
             fs::rename(FallbackDir(), *aside_);
         }
+        fs::create_directory(RuntimeRoot(scratch.path()));
+        fs::permissions(RuntimeRoot(scratch.path()), fs::perms(0755));
     }
     void TearDown() override {
-        fs::current_path(workingDir_);
         const fs::path fallback = FallbackDir();
         std::error_code ignored;
         const auto status = fs::symlink_status(fallback, ignored);
@@ -175,13 +184,42 @@ protected:
             unsetenv("XDG_RUNTIME_DIR");
     }
 
+    // A copy looking in the test's stand-in for /run/user.
+    Copy Start(const std::string& name) { return Copy(name, RuntimeRoot(scratch.path())); }
+
+    // The guard's file exists in `lockDir` only, and that directory is private.
+    void ExpectLockIn(const fs::path& lockDir, const std::string& name) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lockDir / (name + ".lock")))) << lockDir;
+        const auto mode = fs::status(lockDir).permissions();
+        EXPECT_EQ(mode & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+        for (const auto& entry : fs::recursive_directory_iterator(scratch.path()))
+            if (entry.path().filename() == name + ".lock" && !entry.is_symlink()) {
+                EXPECT_EQ(entry.path().parent_path(), lockDir) << "a second lock";
+            }
+    }
+
     ScratchDir scratch;
 
 private:
-    fs::path workingDir_;
     std::optional<std::string> savedRuntime_;
     std::optional<std::string> aside_;
 };
+
+struct PlaceCase {
+    const char* name;
+    // Prepares the places for the guard `name` (and may set XDG_RUNTIME_DIR,
+    // which must change nothing); scratch is a directory of the test's own.
+    std::function<void(const fs::path& scratch, const std::string& name)> prepare;
+    // Where the guard's file must appear; nothing when the copies run unguarded.
+    std::function<std::optional<fs::path>(const fs::path& scratch)> lockDir;
+    bool needsRoot = false;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GuardPlace : public GuardPlaceTest, public ::testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(GuardPlace, IsPrivateToTheUserOrNotUsedAtAll) {
     const PlaceCase& c = GetParam();
@@ -190,14 +228,12 @@ TEST_P(GuardPlace, IsPrivateToTheUserOrNotUsedAtAll) {
     c.prepare(scratch.path(), name);
     const std::optional<fs::path> lockDir = c.lockDir(scratch.path());
 
-    Copy first(name);
-    Copy second(name);
+    Copy first = Start(name);
+    Copy second = Start(name);
     EXPECT_TRUE(first.Held()) << "the first copy always runs";
     if (lockDir) {
         EXPECT_EQ(second.Answer(), "refused");
-        EXPECT_TRUE(fs::is_regular_file(*lockDir / (name + ".lock"))) << *lockDir;
-        const auto mode = fs::status(*lockDir).permissions();
-        EXPECT_EQ(mode & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+        ExpectLockIn(*lockDir, name);
     } else {
         EXPECT_TRUE(second.Held()) << "unguarded, the second copy runs too";
         // Nothing was made in a place that is not the user's own.
@@ -227,7 +263,7 @@ void GiveAway(const fs::path& path) {
 }
 
 std::optional<fs::path> InRuntime(const fs::path& scratch) {
-    return scratch / "run";
+    return UserRuntimeDir(scratch);
 }
 
 std::optional<fs::path> InFallback(const fs::path&) {
@@ -242,88 +278,83 @@ INSTANTIATE_TEST_SUITE_P(Places, GuardPlace,
                          ::testing::Values(
                              PlaceCase{"PrivateRuntimeDir",
                                        [](const fs::path& s, const std::string&) {
-                                           SetRuntime(MakeDir(s / "run", fs::perms(0700)));
+                                           MakeDir(UserRuntimeDir(s), fs::perms(0700));
                                            // Even a bad fallback does not matter then.
                                            MakeDir(FallbackDir(), fs::perms(0777));
                                        },
                                        InRuntime},
-                             PlaceCase{"NoRuntimeDir",
-                                       [](const fs::path&, const std::string&) {
-                                           unsetenv("XDG_RUNTIME_DIR");
-                                       },
-                                       InFallback},
-                             PlaceCase{"EmptyRuntimeDir",
-                                       [](const fs::path&, const std::string&) { SetRuntime(""); },
-                                       InFallback},
-                             PlaceCase{"RelativeRuntimeDir",
-                                       [](const fs::path& s, const std::string&) {
-                                           MakeDir(s / "run", fs::perms(0700));
-                                           fs::current_path(s);
-                                           SetRuntime("run");
-                                       },
-                                       InFallback},
-                             PlaceCase{"MissingRuntimeDir",
-                                       [](const fs::path& s, const std::string&) {
-                                           SetRuntime(s / "missing");
-                                       },
+                             PlaceCase{"NoRuntimeDir", [](const fs::path&, const std::string&) {},
                                        InFallback},
                              PlaceCase{"RuntimeDirIsAFile",
                                        [](const fs::path& s, const std::string&) {
-                                           std::ofstream(s / "run") << "x";
-                                           SetRuntime(s / "run");
+                                           std::ofstream(UserRuntimeDir(s)) << "x";
+                                       },
+                                       InFallback},
+                             // A link to a private directory of the user's own: whoever planted
+                             // the link could change where it points.
+                             PlaceCase{"RuntimeDirIsALink",
+                                       [](const fs::path& s, const std::string&) {
+                                           fs::create_directory_symlink(
+                                               MakeDir(s / "elsewhere", fs::perms(0700)),
+                                               UserRuntimeDir(s));
                                        },
                                        InFallback},
                              PlaceCase{"GroupWritableRuntimeDir",
                                        [](const fs::path& s, const std::string&) {
-                                           SetRuntime(MakeDir(s / "run", fs::perms(0770)));
+                                           MakeDir(UserRuntimeDir(s), fs::perms(0770));
                                        },
                                        InFallback},
                              PlaceCase{"RuntimeDirReadableByOthers",
                                        [](const fs::path& s, const std::string&) {
-                                           SetRuntime(MakeDir(s / "run", fs::perms(0755)));
+                                           MakeDir(UserRuntimeDir(s), fs::perms(0755));
                                        },
                                        InFallback},
                              PlaceCase{"RuntimeDirOfAnotherUser",
                                        [](const fs::path& s, const std::string&) {
-                                           GiveAway(MakeDir(s / "run", fs::perms(0700)));
-                                           SetRuntime(s / "run");
+                                           GiveAway(MakeDir(UserRuntimeDir(s), fs::perms(0700)));
                                        },
                                        InFallback, true},
+                             // A session's own runtime directory elsewhere is not where the guard
+                             // is.
+                             PlaceCase{"XdgRuntimeDirBesideAPrivateRuntimeDir",
+                                       [](const fs::path& s, const std::string&) {
+                                           MakeDir(UserRuntimeDir(s), fs::perms(0700));
+                                           SetRuntime(MakeDir(s / "xdg", fs::perms(0700)));
+                                       },
+                                       InRuntime},
+                             PlaceCase{"XdgRuntimeDirWithoutARuntimeDir",
+                                       [](const fs::path& s, const std::string&) {
+                                           SetRuntime(MakeDir(s / "xdg", fs::perms(0700)));
+                                       },
+                                       InFallback},
                              PlaceCase{"PrivateFallbackMadeBefore",
                                        [](const fs::path&, const std::string&) {
-                                           unsetenv("XDG_RUNTIME_DIR");
                                            MakeDir(FallbackDir(), fs::perms(0700));
                                        },
                                        InFallback},
                              PlaceCase{"WorldWritableFallback",
                                        [](const fs::path&, const std::string&) {
-                                           unsetenv("XDG_RUNTIME_DIR");
                                            MakeDir(FallbackDir(), fs::perms(01777));
                                        },
                                        Nowhere},
                              PlaceCase{"GroupWritableFallback",
                                        [](const fs::path& s, const std::string&) {
-                                           SetRuntime(MakeDir(s / "run", fs::perms(0777)));
+                                           MakeDir(UserRuntimeDir(s), fs::perms(0777));
                                            MakeDir(FallbackDir(), fs::perms(0770));
                                        },
                                        Nowhere},
                              PlaceCase{"FallbackReadableByOthers",
                                        [](const fs::path&, const std::string&) {
-                                           unsetenv("XDG_RUNTIME_DIR");
                                            MakeDir(FallbackDir(), fs::perms(0755));
                                        },
                                        Nowhere},
                              PlaceCase{"FallbackOfAnotherUser",
                                        [](const fs::path&, const std::string&) {
-                                           unsetenv("XDG_RUNTIME_DIR");
                                            GiveAway(MakeDir(FallbackDir(), fs::perms(0700)));
                                        },
                                        Nowhere, true},
-                             // A link to a private directory of the user's own: whoever planted
-                             // the link could change where it points.
                              PlaceCase{"FallbackIsALink",
                                        [](const fs::path& s, const std::string&) {
-                                           unsetenv("XDG_RUNTIME_DIR");
                                            fs::create_directory_symlink(
                                                MakeDir(s / "elsewhere", fs::perms(0700)),
                                                FallbackDir());
@@ -331,19 +362,74 @@ INSTANTIATE_TEST_SUITE_P(Places, GuardPlace,
                                        Nowhere},
                              PlaceCase{"FallbackIsAFile",
                                        [](const fs::path&, const std::string&) {
-                                           unsetenv("XDG_RUNTIME_DIR");
                                            std::ofstream(FallbackDir()) << "x";
                                        },
                                        Nowhere},
                              // The guard's own file as a link: it is not followed.
                              PlaceCase{"GuardFileIsALink",
                                        [](const fs::path& s, const std::string& name) {
-                                           SetRuntime(MakeDir(s / "run", fs::perms(0700)));
+                                           MakeDir(UserRuntimeDir(s), fs::perms(0700));
                                            fs::create_symlink(s / "victim",
-                                                              s / "run" / (name + ".lock"));
+                                                              UserRuntimeDir(s) / (name + ".lock"));
                                        },
                                        Nowhere}),
                          [](const auto& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Two copies of one user started from different environments: a desktop
+// session sets XDG_RUNTIME_DIR, a terminal over ssh, sudo or a cron job may
+// set another or none. They still meet the same lock.
+
+enum class Runtime { Unset, First, Second };
+
+struct EnvironmentCase {
+    const char* name;
+    Runtime forFirst;
+    Runtime forSecond;
+    bool runtimeDirExists;  // else the guard lives in the fallback
+};
+
+void PrintTo(const EnvironmentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MixedEnvironments : public GuardPlaceTest,
+                          public ::testing::WithParamInterface<EnvironmentCase> {
+protected:
+    void Use(Runtime runtime) {
+        if (runtime == Runtime::Unset)
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            SetRuntime(MakeDir(scratch.path() / (runtime == Runtime::First ? "xdg1" : "xdg2"),
+                               fs::perms(0700)));
+    }
+};
+
+TEST_P(MixedEnvironments, TheSecondCopyIsRefused) {
+    const EnvironmentCase& c = GetParam();
+    if (c.runtimeDirExists) MakeDir(UserRuntimeDir(scratch.path()), fs::perms(0700));
+    const std::string name = FreshName();
+
+    Use(c.forFirst);
+    Copy first = Start(name);
+    Use(c.forSecond);
+    Copy second = Start(name);
+
+    EXPECT_TRUE(first.Held()) << first.Answer();
+    EXPECT_EQ(second.Answer(), "refused");
+    ExpectLockIn(c.runtimeDirExists ? UserRuntimeDir(scratch.path()) : FallbackDir(), name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, MixedEnvironments,
+    ::testing::Values(
+        EnvironmentCase{"SetThenUnset", Runtime::First, Runtime::Unset, true},
+        EnvironmentCase{"UnsetThenSet", Runtime::Unset, Runtime::First, true},
+        EnvironmentCase{"TwoDifferentDirs", Runtime::First, Runtime::Second, true},
+        EnvironmentCase{"SetThenUnsetInFallback", Runtime::First, Runtime::Unset, false},
+        EnvironmentCase{"UnsetThenSetInFallback", Runtime::Unset, Runtime::First, false},
+        EnvironmentCase{"TwoDifferentDirsInFallback", Runtime::First, Runtime::Second, false}),
+    [](const auto& info) { return info.param.name; });
 #endif
 
 }  // namespace

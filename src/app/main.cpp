@@ -9,6 +9,9 @@
 #include "panel/error_box.h"
 #include "panel/guarded_application.h"
 #include "panel/main_window.h"
+#ifndef _WIN32
+#include "panel/termination_signals.h"
+#endif
 #include "panel/ui_fonts.h"
 #include "platform/app_dir.h"
 #include "platform/port_path.h"
@@ -33,6 +36,16 @@ void Run() {
         ShowErrorBox(RefusalText(IsChineseSystem()));
         return;
     }
+    // Every way out closes the window as its Close button does, and so
+    // closes the port and saves: a signal from a logout, a service manager
+    // or a terminal, taken in the event loop, and the desktop session's end.
+#ifndef _WIN32
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &mainWindow,
+                     &QWidget::close);
+#endif
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &mainWindow,
+                     [&mainWindow] { mainWindow.close(); });
     mainWindow.show();
     QApplication::exec();
 }

@@ -1,0 +1,125 @@
+// The real program ended by a signal, as a logout, a service manager or a
+// terminal ends it: it closes and saves as its Close button does, and exits 0.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <ostream>
+
+#include "sim_process.h"
+#include "x_session.h"
+
+namespace {
+
+constexpr int kWindowMs = 60000;
+const QString kPoll = QStringLiteral("\\r\\nLCD\\r");
+
+struct TerminationCase {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const TerminationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// One copy of the program in a directory of its own, linked to a simulator,
+// run until it ends one way or another; what it left in Vantiro.cfg.
+class PanelRun {
+public:
+    explicit PanelRun(const XSession& x) : x_(x) {
+        QFile::copy(QStringLiteral(VANTIRO_PATH), dir_.filePath("vantiro"));
+        QDir(dir_.path()).mkdir("run");
+        ::chmod(QFile::encodeName(dir_.filePath("run")).constData(), 0700);
+    }
+
+    // Starts the program and waits for its window and a running link.
+    void Start() {
+        sim_ = std::make_unique<SimProcess>(
+            dir_.filePath("sim.log"),
+            QStringList{"--baud", "9600", "--link", dir_.filePath("COM1")});
+        ASSERT_FALSE(sim_->device().isEmpty());
+        QProcessEnvironment env = x_.Environment();
+        env.insert("LANG", "en_US.UTF-8");
+        env.insert("LC_ALL", "en_US.UTF-8");
+        panel_.setProcessEnvironment(env);
+        panel_.setProcessChannelMode(QProcess::ForwardedChannels);
+        panel_.start(dir_.filePath("vantiro"), {});
+        ASSERT_TRUE(WaitFor([&] { return !PanelWindow().isEmpty(); }, kWindowMs)) << "no window";
+        ASSERT_TRUE(WaitFor([&] { return sim_->CountReceived(kPoll) >= 2; }, kWindowMs))
+            << "no link";
+    }
+
+    void ClickClose() {
+        const QRect frame = x_.Geometry(PanelWindow());
+        x_.Click(frame.topLeft() + QPoint(388 + 7, 19));
+    }
+    void Signal(int signal) { ::kill(static_cast<pid_t>(panel_.processId()), signal); }
+
+    // Waits for the end: a normal exit with code 0; the saved file's bytes.
+    QByteArray Ended() {
+        EXPECT_TRUE(panel_.waitForFinished(kWindowMs));
+        EXPECT_EQ(panel_.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(panel_.exitCode(), 0);
+        QFile config(dir_.filePath("Vantiro.cfg"));
+        return config.open(QIODevice::ReadOnly) ? config.readAll().toHex(' ') : QByteArray();
+    }
+
+    ~PanelRun() {
+        if (panel_.state() != QProcess::NotRunning) {
+            panel_.kill();
+            panel_.waitForFinished();
+        }
+    }
+
+private:
+    QString PanelWindow() const {
+        for (const QString& shown : x_.WindowsOf(panel_.processId()))
+            if (x_.Geometry(shown).size() == QSize(424, 506)) return shown;
+        return QString();
+    }
+
+    const XSession& x_;
+    QTemporaryDir dir_;
+    std::unique_ptr<SimProcess> sim_;
+    QProcess panel_;
+};
+
+class Termination : public ::testing::TestWithParam<TerminationCase> {
+protected:
+    XSession x;
+};
+
+TEST_P(Termination, SavesWhatTheCloseButtonSavesAndExitsWithZero) {
+    ASSERT_TRUE(x.ok()) << "no Xvfb";
+    QByteArray byCloseButton;
+    {
+        PanelRun run(x);
+        ASSERT_NO_FATAL_FAILURE(run.Start());
+        run.ClickClose();
+        byCloseButton = run.Ended();
+    }
+    ASSERT_EQ(byCloseButton.size(), 24 * 3 - 1) << byCloseButton.toStdString();
+
+    PanelRun run(x);  // a fresh directory: no file until the program saves one
+    ASSERT_NO_FATAL_FAILURE(run.Start());
+    run.Signal(GetParam().signal);
+    EXPECT_EQ(run.Ended(), byCloseButton);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Termination,
+                         ::testing::Values(TerminationCase{"Sigterm", SIGTERM},
+                                           TerminationCase{"Sighup", SIGHUP},
+                                           TerminationCase{"Sigint", SIGINT}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -29,8 +29,7 @@ bool IsPrivateDirectory(const std::string& dir) {
 // a private one made in /tmp, or "" if there is none.
 std::string PrivateDirectory(const std::string& runtimeRoot) {
     const std::string user = std::to_string(getuid());
-    if (const std::string runtime = runtimeRoot + "/" + user; IsPrivateDirectory(runtime))
-        return runtime;
+    if (std::string runtime = runtimeRoot + "/" + user; IsPrivateDirectory(runtime)) return runtime;
     const std::string dir = "/tmp/vantiro-" + user;
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
     return IsPrivateDirectory(dir) ? dir : std::string();

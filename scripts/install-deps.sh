@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick
+  qt6-wayland weston
   fonts-liberation fonts-wqy-microhei
   dpkg-dev file lintian desktop-file-utils appstream man-db
 )

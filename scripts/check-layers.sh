@@ -8,7 +8,8 @@
 #   panel     link, settings, platform
 #   app       everything, and the artwork
 # The simulator and the artwork generator stand apart and include nothing
-# from src/.
+# from src/, but for the simulator's one rule of writing line bytes as text,
+# which it shares with the panel's line trace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,7 +42,8 @@ while IFS= read -r file; do
 done < <(find src -name '*.h' -o -name '*.cpp' | sort)
 
 for dir in sim assets; do
-  if grep -rnE '^#include "(platform|link|settings|serial|panel|app)/' "$dir"; then
+  if grep -rnE '^#include "(platform|link|settings|serial|panel|app)/' "$dir" |
+    grep -vE '^sim/[^:]+:[0-9]+:#include "link/printable_bytes\.h"'; then
     echo "$dir/ includes the program's headers"
     status=1
   fi

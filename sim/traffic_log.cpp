@@ -5,28 +5,6 @@
 
 namespace sim {
 
-std::string Printable(std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '\\') {
-            text += "\\\\";
-        } else if (c == '\r') {
-            text += "\\r";
-        } else if (c == '\n') {
-            text += "\\n";
-        } else if (b >= 0x20 && b < 0x7F) {
-            text += c;
-        } else {
-            text += "\\x";
-            text += kHex[b >> 4];
-            text += kHex[b & 0xF];
-        }
-    }
-    return text;
-}
-
 void TrafficLog::Write(std::string_view direction, std::string_view text) {
     if (!file_) return;
     const auto now = std::chrono::system_clock::now();

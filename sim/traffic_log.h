@@ -1,14 +1,11 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
 #include <string_view>
 
-namespace sim {
+#include "link/printable_bytes.h"
 
-// Bytes as printable ASCII: printable characters as they are, backslash as
-// \\, CR as \r, LF as \n, everything else as \xHH (GBK rows included).
-std::string Printable(std::string_view bytes);
+namespace sim {
 
 // One line per event: local time to the millisecond, a direction, the text.
 //   12:04:31.207 rx \r\nBEEP&M7&LCD\r
@@ -19,8 +16,9 @@ public:
     // No file: logs nothing. The file is not owned.
     explicit TrafficLog(std::FILE* file = nullptr) : file_(file) {}
 
-    void Received(std::string_view bytes) { Write("rx", Printable(bytes)); }
-    void Sent(std::string_view bytes) { Write("tx", Printable(bytes)); }
+    // Bytes escaped as the panel's line trace escapes them.
+    void Received(std::string_view bytes) { Write("rx", vantiro::PrintableBytes(bytes)); }
+    void Sent(std::string_view bytes) { Write("tx", vantiro::PrintableBytes(bytes)); }
     void Note(std::string_view text) { Write("--", text); }
 
 private:

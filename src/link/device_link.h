@@ -7,6 +7,7 @@
 #include "link/display.h"
 #include "link/display_mirror.h"
 #include "link/line_settings.h"
+#include "link/link_observer.h"
 #include "link/link_supervisor.h"
 #include "link/port_binding.h"
 #include "link/reply_scanner.h"
@@ -48,6 +49,10 @@ public:
 
     // Writes the message in one Write and marks a reply as awaited.
     void SendToDevice(const std::string& message) { supervisor_.SendToDevice(message); }
+
+    // Who hears every byte and every turn of the link (a line trace); none
+    // when null. The observer outlives the link or is unset first.
+    void SetObserver(LinkObserver* observer);
 
     void Timer0Timer();  // reply scanner
     void Timer1Timer() { supervisor_.Timer1Timer(); }

@@ -28,12 +28,16 @@ void LinkSupervisor::Timer1Timer() {
 }
 
 void LinkSupervisor::UpReplyFound() {
-    if (linkPhase_ == LinkPhase::searching) linkPhase_ = LinkPhase::found;
+    if (linkPhase_ != LinkPhase::searching) return;
+    linkPhase_ = LinkPhase::found;
+    if (observer_) observer_->InstrumentFound(port_.ActiveSettings());
 }
 
 void LinkSupervisor::SendToDevice(const std::string& message) {
-    device_.Write(reinterpret_cast<const uint8_t*>(message.data()),
-                  static_cast<int>(message.size()));
+    const int accepted = device_.Write(reinterpret_cast<const uint8_t*>(message.data()),
+                                       static_cast<int>(message.size()));
+    if (observer_ && accepted > 0)
+        observer_->BytesSent(std::string_view(message).substr(0, static_cast<size_t>(accepted)));
     scanner_.MarkAwaiting();
 }
 
@@ -49,8 +53,10 @@ void LinkSupervisor::SearchingTick() {
     const SearchStep& step = lineSearchTable[searchStep_];
     port_.SetSearchLine(step.baud, step.parity);
     mirror_.ShowStepLabel(step.stepText, static_cast<int>(step.parity));
+    if (observer_) observer_->SearchStepTaken(searchStep_, step);
     searchStep_ = searchStep_ == kSearchSteps - 1 ? 0 : searchStep_ + 1;
     port_.OpenPort();
+    scanner_.ForgetGathered();
     lastMessage_ = SearchProbe();
     SendToDevice(lastMessage_);
 }
@@ -58,6 +64,7 @@ void LinkSupervisor::SearchingTick() {
 void LinkSupervisor::FoundTick() {
     if (phaseTicks_ < pollTicks_) return;
     linkPhase_ = languageSent_ ? LinkPhase::running : LinkPhase::language;
+    if (observer_) observer_->GreetingDue();
     SendToDevice(GreetingMessage());
     phaseTicks_ = 0;
     searchStep_ = 0;
@@ -66,6 +73,7 @@ void LinkSupervisor::FoundTick() {
 void LinkSupervisor::LanguageTick() {
     if (phaseTicks_ < pollTicks_) return;
     linkPhase_ = LinkPhase::running;
+    if (observer_) observer_->LanguageDue(mirror_.chineseUi());
     SendToDevice(LanguageMessage(mirror_.chineseUi()));
     languageSent_ = true;
     phaseTicks_ = 0;
@@ -106,11 +114,13 @@ void LinkSupervisor::CountTimeOut() {
     if (static_cast<int64_t>(waitTicks_) <= static_cast<int64_t>(pollTicks_)) return;
     waitTicks_ = 0;
     ++retryCount_;
+    if (observer_) observer_->ReplyTimedOut(retryCount_);
     if (retryCount_ >= 3) {
         // Three time-outs since the last fall-back, answered polls between
         // them or not: the instrument is searched for again.
         FallBackToSearch();
     } else {
+        if (observer_) observer_->RepeatDue();
         SendToDevice(lastMessage_);
     }
 }
@@ -120,6 +130,8 @@ void LinkSupervisor::FallBackToSearch() {
     retryCount_ = 0;
     linkPhase_ = LinkPhase::searching;
     scanner_.ForgetCursor();
+    scanner_.ForgetGathered();
+    if (observer_) observer_->FellBackToSearch();
 }
 
 // The opening is tried on the tick's end, so the tick after a successful one

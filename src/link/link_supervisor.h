@@ -5,6 +5,7 @@
 
 #include "link/comm_device.h"
 #include "link/display_mirror.h"
+#include "link/link_observer.h"
 #include "link/port_binding.h"
 #include "link/reply_scanner.h"
 
@@ -43,6 +44,9 @@ public:
     // The scanner's "UP" reply: the search has found the instrument.
     void UpReplyFound();
 
+    // Who hears of every message written and every turn of the link; none when null.
+    void SetObserver(LinkObserver* observer) { observer_ = observer; }
+
     // Puts a bare command text into the one-place slot, replacing one not yet sent.
     void QueueCommand(const std::string& command) {
         commandPending_ = true;
@@ -79,6 +83,7 @@ private:
     PortBinding& port_;
     ReplyScanner& scanner_;
     DisplayMirror& mirror_;
+    LinkObserver* observer_ = nullptr;
 
     LinkPhase linkPhase_ = LinkPhase::searching;
     uint32_t pollTicks_ = 0;   // poll period, reply time-out, greeting and language delay

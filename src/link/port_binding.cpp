@@ -41,7 +41,7 @@ int ByteSizeFor(uint32_t& byteSize) {
 }  // namespace
 
 void PortBinding::OpenPort() {
-    device_.SetActive(false);
+    CloseDevice();
     heldClosed_ = false;
     device_.SetPortNo(static_cast<int>(activeSettings_.port));
     device_.SetBaud(BaudFor(activeSettings_.baud));
@@ -61,9 +61,11 @@ void PortBinding::OpenPort() {
         // where the user who started the program can read them.
         Report("cannot open " + port + ": " + error.what() +
                (mayReopen_ ? " (trying again every second)" : ""));
+        if (observer_) observer_->PortNotOpened(activeSettings_, error.what());
         mirror_.ShowPortError(device_.PortNo());
         return;
     }
+    if (observer_) observer_->PortOpened(activeSettings_);
     portOpen_ = true;
     mayReopen_ = false;
     if (!lastReport_.empty()) Report(port + " is open");
@@ -71,14 +73,21 @@ void PortBinding::OpenPort() {
 }
 
 void PortBinding::ClosePort() {
-    device_.SetActive(false);
+    CloseDevice();
     heldClosed_ = true;
+}
+
+void PortBinding::CloseDevice() {
+    const bool wasOpen = device_.Active();
+    device_.SetActive(false);
+    if (observer_ && wasOpen) observer_->PortClosed(static_cast<uint32_t>(device_.PortNo()));
 }
 
 bool PortBinding::NoticeVanishedDevice() {
     if (!portOpen_ || heldClosed_ || device_.Active()) return false;
     portOpen_ = false;
     mayReopen_ = true;
+    if (observer_) observer_->PortLost(static_cast<uint32_t>(device_.PortNo()));
     Report("COM" + std::to_string(device_.PortNo()) +
            " went away (unplugged?); trying to open it again every second");
     return true;

@@ -6,6 +6,7 @@
 #include "link/comm_device.h"
 #include "link/display_mirror.h"
 #include "link/line_settings.h"
+#include "link/link_observer.h"
 
 namespace vantiro {
 // Binds the serial component to the line settings in use (activeSettings):
@@ -39,6 +40,8 @@ public:
     void SetActiveSettings(const LineSettings& settings) { activeSettings_ = settings; }
     // The port the next OpenPort opens; the line format stays.
     void SetPort(uint32_t port) { activeSettings_.port = port; }
+    // Who hears of every opening, closing and loss of the port; none when null.
+    void SetObserver(LinkObserver* observer) { observer_ = observer; }
     // A line-search step: the baud and parity the next OpenPort applies.
     void SetSearchLine(uint32_t baud, uint32_t parity) {
         activeSettings_.baud = baud;
@@ -46,11 +49,13 @@ public:
     }
 
 private:
+    void CloseDevice();
     // Writes the line unless it repeats the last one.
     void Report(const std::string& line);
 
     CommDevice& device_;
     DisplayMirror& mirror_;
+    LinkObserver* observer_ = nullptr;
     LineSettings activeSettings_;
     bool portOpen_ = false;
     bool heldClosed_ = false;  // by ClosePort, until the next OpenPort

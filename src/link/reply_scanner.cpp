@@ -27,7 +27,11 @@ bool ReplyScanner::Timer0Timer(bool searching) {
         return false;
     }
     quietTicks_ = 0;
-    Gather(device_.Read(rxChunk_.data(), static_cast<int>(rxChunk_.size())));
+    const int count = device_.Read(rxChunk_.data(), static_cast<int>(rxChunk_.size()));
+    if (observer_ && count > 0)
+        observer_->BytesReceived(
+            {reinterpret_cast<const char*>(rxChunk_.data()), static_cast<size_t>(count)});
+    Gather(count);
 
     if (searching) {
         // The buffer is kept: its bytes stay in front of whatever comes next.

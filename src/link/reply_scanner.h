@@ -6,6 +6,7 @@
 
 #include "link/comm_device.h"
 #include "link/display.h"
+#include "link/link_observer.h"
 
 namespace vantiro {
 // Where the line stands between a message and its reply (replyState).
@@ -32,8 +33,16 @@ public:
     void MarkAwaiting() { replyState_ = ReplyState::awaiting; }
     // The fall-back to the search: no cursor until a cursor frame brings one.
     void ForgetCursor() { cursorColumn_ = kNoCursor; }
+    // A search step, or the fall-back to the search: what was gathered came
+    // at settings that are no longer tried. An "UP" reply left in it would
+    // end the new search at once, at whatever settings the port has; noise
+    // left in it would bring the buffer's emptying at the 255th byte into
+    // the middle of the step's "UP" reply, and the step would be missed.
+    void ForgetGathered() { rxLength_ = 0; }
     // The pacing of the baud in use: Timer0 ticks of quiet after a reply.
     void SetQuietLimit(int32_t quietLimit) { quietLimit_ = quietLimit; }
+    // Who hears every byte read from the port; none when null.
+    void SetObserver(LinkObserver* observer) { observer_ = observer; }
 
     ReplyState replyState() const { return replyState_; }
     int32_t quietTicks() const { return quietTicks_; }
@@ -50,6 +59,7 @@ private:
     void TakeDisplayFrame();
 
     CommDevice& device_;
+    LinkObserver* observer_ = nullptr;
     std::array<uint8_t, 256> rxChunk_{};   // one read from the port
     std::array<uint8_t, 256> rxBuffer_{};  // bytes gathered since it was last emptied
     int32_t rxLength_ = 0;                 // 0..254

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "link/printable_bytes.h"
 #include "sim/display_row.h"
 #include "sim/frames.h"
-#include "sim/traffic_log.h"
 
 namespace {
 
@@ -69,7 +69,8 @@ struct FitCase {
 };
 
 void PrintTo(const FitCase& c, std::ostream* os) {
-    *os << c.name << ": \"" << sim::Printable(c.text) << "\" -> \"" << sim::Printable(c.row) << '"';
+    *os << c.name << ": \"" << vantiro::PrintableBytes(c.text) << "\" -> \""
+        << vantiro::PrintableBytes(c.row) << '"';
 }
 
 class FitRowCases : public ::testing::TestWithParam<FitCase> {};

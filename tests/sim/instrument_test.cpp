@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "link/printable_bytes.h"
 #include "sim/display_row.h"
 #include "sim/frames.h"
 #include "sim/instrument.h"
-#include "sim/traffic_log.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ struct LanguageCase {
 
 void PrintTo(const LanguageCase& c, std::ostream* os) {
     *os << c.name << ": from " << (c.start == Language::Chinese ? "zh" : "en") << ", \"" << c.text
-        << "\" -> row 1 starts \"" << sim::Printable(c.row1Start) << '"';
+        << "\" -> row 1 starts \"" << vantiro::PrintableBytes(c.row1Start) << '"';
 }
 
 class LanguageCommands : public ::testing::TestWithParam<LanguageCase> {};

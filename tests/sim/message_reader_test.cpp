@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "link/printable_bytes.h"
 #include "sim/message_reader.h"
-#include "sim/traffic_log.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct FramingCase {
 };
 
 void PrintTo(const FramingCase& c, std::ostream* os) {
-    *os << c.name << ": \"" << sim::Printable(c.bytes) << "\" ->";
+    *os << c.name << ": \"" << vantiro::PrintableBytes(c.bytes) << "\" ->";
     for (const std::string& text : c.texts) *os << " \"" << text << '"';
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sim/traffic_log.h"
+#include "link/printable_bytes.h"
 
 namespace {
 
@@ -14,13 +14,13 @@ void PrintTo(const EscapeCase& c, std::ostream* os) {
     *os << c.name << ": " << c.bytes.size() << " bytes -> \"" << c.text << '"';
 }
 
-class Printable : public ::testing::TestWithParam<EscapeCase> {};
+class PrintableBytes : public ::testing::TestWithParam<EscapeCase> {};
 
-TEST_P(Printable, ShowsEveryByteUnambiguously) {
-    EXPECT_EQ(sim::Printable(GetParam().bytes), GetParam().text);
+TEST_P(PrintableBytes, ShowsEveryByteUnambiguously) {
+    EXPECT_EQ(vantiro::PrintableBytes(GetParam().bytes), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, Printable,
+INSTANTIATE_TEST_SUITE_P(Bytes, PrintableBytes,
                          ::testing::Values(EscapeCase{"Framing", "\r\nLCD\r", "\\r\\nLCD\\r"},
                                            EscapeCase{"Markers", "\x01\x1A", "\\x01\\x1A"},
                                            EscapeCase{"Backslash", "a\\xb", "a\\\\xb"},

@@ -1,11 +1,11 @@
 // Start-up, the single-instance guard and the event loop. The exit code is 0
-// on every path. "--list-ports" only tells what COM1 to COM8 open and ends;
-// any other argument is ignored.
+// on every path. "--help", "--version" and "--list-ports" print and end;
+// anything not understood is named on standard error and ignored.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "panel/error_box.h"
 #include "panel/guarded_application.h"
 #include "panel/main_window.h"
@@ -50,12 +50,6 @@ void Run() {
     QApplication::exec();
 }
 
-bool AskedToListPorts(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--list-ports") == 0) return true;
-    return false;
-}
-
 // Before any application object: it needs no display and leaves a running
 // copy and its guard alone.
 void ListPorts() {
@@ -71,11 +65,27 @@ void ListPorts() {
 
 int main(int argc, char** argv) {
     using namespace vantiro;
-    if (AskedToListPorts(argc, argv)) {
+    const CommandLine commandLine = ParseCommandLine(argc, argv);
+    std::fputs(IgnoredLine(commandLine.ignored).c_str(), stderr);
+    if (commandLine.help) {
+        std::fputs(HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (commandLine.version) {
+        std::puts("vantiro " VANTIRO_VERSION);
+        return 0;
+    }
+    if (commandLine.listPorts) {
         ListPorts();
         return 0;
     }
-    GuardedApplication app(argc, argv);
+    // Qt sees the program's name only: its own options ("-platform",
+    // "-reverse", ...) are ignored like any other argument, so none can
+    // mirror the panel or stop the start. Its environment variables still
+    // apply.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    GuardedApplication app(qtArgc, qtArgv);
     try {
         Run();
     } catch (const std::exception& error) {

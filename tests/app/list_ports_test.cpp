@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/single_instance.h"
@@ -105,19 +106,22 @@ void ExpectEightPorts(const ProgramRun& run) {
 }
 
 // While a first copy runs, with no display: the list needs neither a window
-// nor the single-instance guard, and any other argument is ignored.
+// nor the single-instance guard, and any other argument is ignored, named on
+// standard error.
 TEST(ListPorts, TellsCom1ToCom8AndEndsWithoutADisplayOrTheGuard) {
     ScratchDir scratch;
     const fs::path runtimeDir = scratch.path() / "runtime";
     fs::create_directory(runtimeDir);
     fs::permissions(runtimeDir, fs::perms::owner_all);
 
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--list-ports"}, {"--anything", "--list-ports", "x"}}) {
+    const std::pair<std::vector<std::string>, std::string> runs[] = {
+        {{"--list-ports"}, ""},
+        {{"--anything", "--list-ports", "x"}, "vantiro: ignored: --anything x\n"}};
+    for (const auto& [arguments, errors] : runs) {
         const ProgramRun run =
             RunProgram(VANTIRO_PATH, arguments, Headless(runtimeDir), scratch.path() / "errors");
         ExpectEightPorts(run);
-        EXPECT_EQ(run.errors, "");
+        EXPECT_EQ(run.errors, errors);
     }
     // And a first copy holding the guard does not stop it. The guard's place
     // follows from the user, so a copy already running may hold it instead of

@@ -1,0 +1,99 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vantiro {
+namespace {
+
+// One row an option. A switch sets `flag`; an option with a value (one with
+// a valueName) fills `value`. New options are a new row here and a field in
+// CommandLine.
+struct Option {
+    std::string_view name;
+    std::string_view valueName;
+    std::string_view help;
+    bool CommandLine::*flag = nullptr;
+    std::optional<std::string> CommandLine::*value = nullptr;
+};
+
+constexpr Option kOptions[] = {
+    {"--trace", "FILE",
+     "write the line's bytes and the link's events to FILE (- for standard error)", nullptr,
+     &CommandLine::traceFile},
+    {"--record", "FILE", "append the display's rows to FILE as CSV each time they change", nullptr,
+     &CommandLine::recordFile},
+    {"--list-ports", "", "print what COM1 to COM8 open, and end", &CommandLine::listPorts},
+    {"--help", "", "print this list, and end", &CommandLine::help},
+    {"--version", "", "print the version, and end", &CommandLine::version},
+};
+
+const Option* FindOption(std::string_view name) {
+    for (const Option& option : kOptions)
+        if (option.name == name) return &option;
+    return nullptr;
+}
+
+std::string Shown(std::string_view argument) {
+    const bool quote = argument.empty() || argument.find(' ') != std::string_view::npos;
+    std::string shown = quote ? "\"" : "";
+    for (const char c : argument) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    if (quote) shown += '"';
+    return shown;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const size_t equals = argument.find('=');
+        const bool joined = argument.starts_with("--") && equals != std::string_view::npos;
+        const Option* option = FindOption(joined ? argument.substr(0, equals) : argument);
+        if (option == nullptr || (option->flag != nullptr && joined)) {
+            line.ignored.emplace_back(argument);
+        } else if (option->flag != nullptr) {
+            line.*(option->flag) = true;
+        } else if (joined) {
+            line.*(option->value) = std::string(argument.substr(equals + 1));
+        } else if (i + 1 < argc) {
+            line.*(option->value) = std::string(argv[++i]);
+        } else {
+            line.ignored.emplace_back(argument);  // its value is missing
+        }
+    }
+    return line;
+}
+
+std::string HelpText() {
+    std::string text =
+        "Usage: vantiro [OPTION]...\n"
+        "The PC front panel of the field transmitter.\n\n";
+    for (const Option& option : kOptions) {
+        std::string left = "  " + std::string(option.name);
+        if (!option.valueName.empty()) left += " " + std::string(option.valueName);
+        left.resize(std::max<size_t>(left.size() + 2, 20), ' ');
+        text += left + std::string(option.help) + "\n";
+    }
+    text += "\nAnything else on the command line is ignored.\n";
+    return text;
+}
+
+std::string IgnoredLine(const std::vector<std::string>& ignored) {
+    if (ignored.empty()) return {};
+    std::string text = "vantiro: ignored:";
+    for (const std::string& argument : ignored) text += " " + Shown(argument);
+    return text + "\n";
+}
+
+}  // namespace vantiro

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantiro {
+
+// What the command line asks of the program. Nothing on it can stop the
+// panel from starting: whatever is not an option below, or lacks its value,
+// is collected in `ignored` and the start goes on.
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool listPorts = false;
+    std::optional<std::string> traceFile;   // "--trace FILE"; "-" is standard error
+    std::optional<std::string> recordFile;  // "--record FILE"
+    std::vector<std::string> ignored;       // verbatim, in the order given
+};
+
+// Reads argv[1..argc-1]. An option with a value takes it as "--name VALUE"
+// (the next argument, whatever it looks like, so "--trace -" works) or as
+// "--name=VALUE"; a repeated one keeps its last value.
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// The option list "--help" prints, one option a line.
+std::string HelpText();
+
+// The one line on standard error that names what was ignored, ending in a
+// newline; empty when nothing was. Control bytes are escaped so a stray
+// argument cannot upset the terminal.
+std::string IgnoredLine(const std::vector<std::string>& ignored);
+
+}  // namespace vantiro

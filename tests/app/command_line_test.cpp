@@ -1,0 +1,101 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+
+using namespace vantiro;
+
+namespace {
+
+struct ParseCase {
+    std::string name;
+    std::vector<std::string> arguments;
+    bool help = false;
+    bool version = false;
+    bool listPorts = false;
+    std::optional<std::string> traceFile;
+    std::optional<std::string> recordFile;
+    std::vector<std::string> ignored;
+};
+
+class ParseCommandLineTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseCommandLineTest, SetsWhatItUnderstandsAndCollectsTheRest) {
+    const ParseCase& c = GetParam();
+    std::vector<const char*> argv{"vantiro"};
+    for (const std::string& argument : c.arguments) argv.push_back(argument.c_str());
+    const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(line.help, c.help);
+    EXPECT_EQ(line.version, c.version);
+    EXPECT_EQ(line.listPorts, c.listPorts);
+    EXPECT_EQ(line.traceFile, c.traceFile);
+    EXPECT_EQ(line.recordFile, c.recordFile);
+    EXPECT_EQ(line.ignored, c.ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ParseCommandLineTest,
+    ::testing::Values(
+        ParseCase{.name = "Nothing"},
+        ParseCase{.name = "Help", .arguments = {"--help"}, .help = true},
+        ParseCase{.name = "Version", .arguments = {"--version"}, .version = true},
+        ParseCase{.name = "ListPortsAmongStrayWords",
+                  .arguments = {"--anything", "--list-ports", "x"},
+                  .listPorts = true,
+                  .ignored = {"--anything", "x"}},
+        ParseCase{.name = "TraceTakesTheNextArgument",
+                  .arguments = {"--trace", "line.txt"},
+                  .traceFile = "line.txt"},
+        ParseCase{.name = "TraceToStandardError", .arguments = {"--trace", "-"}, .traceFile = "-"},
+        ParseCase{.name = "ValueAfterEquals",
+                  .arguments = {"--record=rows.csv", "--trace=a=b"},
+                  .traceFile = "a=b",
+                  .recordFile = "rows.csv"},
+        ParseCase{.name = "ValueMayLookLikeAnOption",
+                  .arguments = {"--record", "--help"},
+                  .recordFile = "--help"},
+        ParseCase{.name = "EmptyValueAfterEquals", .arguments = {"--trace="}, .traceFile = ""},
+        ParseCase{.name = "RepeatedValueKeepsTheLast",
+                  .arguments = {"--trace", "a", "--trace", "b"},
+                  .traceFile = "b"},
+        ParseCase{.name = "MissingValueIsIgnored",
+                  .arguments = {"--list-ports", "--record"},
+                  .listPorts = true,
+                  .ignored = {"--record"}},
+        ParseCase{.name = "SwitchWithAValueIsIgnored",
+                  .arguments = {"--help=yes"},
+                  .ignored = {"--help=yes"}},
+        ParseCase{.name = "QtOptionsAreIgnored",
+                  .arguments = {"-reverse", "-platform", "nosuch", "-style=fusion"},
+                  .ignored = {"-reverse", "-platform", "nosuch", "-style=fusion"}},
+        ParseCase{.name = "SingleDashAndCaseMatter",
+                  .arguments = {"-help", "--HELP", "-h", "--"},
+                  .ignored = {"-help", "--HELP", "-h", "--"}},
+        ParseCase{.name = "PrefixIsNotAnOption",
+                  .arguments = {"--vers", "--tracefile", "x"},
+                  .ignored = {"--vers", "--tracefile", "x"}}),
+    CaseName{});
+
+TEST(IgnoredLine, NamesEveryIgnoredArgumentOnOneLine) {
+    EXPECT_EQ(IgnoredLine({}), "");
+    EXPECT_EQ(IgnoredLine({"-reverse", "-platform", "nosuch"}),
+              "vantiro: ignored: -reverse -platform nosuch\n");
+    // Spaces and empty arguments stay visible; control bytes cannot reach
+    // the terminal or break the line.
+    EXPECT_EQ(IgnoredLine({"two words", "", "a\nb\x1b[2J"}),
+              "vantiro: ignored: \"two words\" \"\" a\\x0Ab\\x1B[2J\n");
+}
+
+TEST(HelpText, ListsEveryOptionWithItsValue) {
+    const std::string text = HelpText();
+    for (const char* option : {"\n  --help ", "\n  --version ", "\n  --list-ports ",
+                               "\n  --trace FILE ", "\n  --record FILE "})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+    EXPECT_EQ(text.back(), '\n');
+}
+
+}  // namespace

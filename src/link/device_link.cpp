@@ -19,4 +19,20 @@ void DeviceLink::Timer0Timer() {
         supervisor_.UpReplyFound();
 }
 
+bool DeviceLink::TypeKey(const std::string& command) {
+    if (!supervisor_.commandPending() && typedKeys_.Empty()) {
+        supervisor_.QueueCommand(command);
+        return true;
+    }
+    return typedKeys_.Push(command);
+}
+
+// The slot empties only when the supervisor sends, so the next typed key
+// moves up right after that tick and waits there as a click's command would.
+void DeviceLink::Timer1Timer() {
+    supervisor_.Timer1Timer();
+    if (!supervisor_.commandPending() && !typedKeys_.Empty())
+        supervisor_.QueueCommand(typedKeys_.Pop());
+}
+
 }  // namespace vantiro

@@ -11,6 +11,7 @@
 #include "link/link_supervisor.h"
 #include "link/port_binding.h"
 #include "link/reply_scanner.h"
+#include "link/typed_keys.h"
 
 namespace vantiro {
 // The device link: the port binding, the reply scanner (Timer0Timer, every
@@ -39,8 +40,19 @@ public:
     void SetLanguage(bool chinese) { mirror_.SetLanguage(chinese); }
     bool ChineseUi() const { return mirror_.chineseUi(); }
 
-    // Puts a bare command text into the one-place slot, replacing one not yet sent.
-    void QueueCommand(const std::string& command) { supervisor_.QueueCommand(command); }
+    // Puts a bare command text into the one-place slot, replacing one not yet
+    // sent. Typed keys still queued go too: a click or a button comes after
+    // them, and what was pressed last must not be overtaken by what was
+    // typed before it.
+    void QueueCommand(const std::string& command) {
+        typedKeys_.Clear();
+        supervisor_.QueueCommand(command);
+    }
+    // A key typed on the PC's keyboard: straight into an empty slot, else
+    // behind the keys typed before it, at most TypedKeys::kCapacity of them.
+    // False when it is dropped.
+    bool TypeKey(const std::string& command);
+    std::size_t TypedKeysWaiting() const { return typedKeys_.Size(); }
     bool CommandPending() const { return supervisor_.commandPending(); }
     const std::string& PendingCommand() const { return supervisor_.pendingCommand(); }
 
@@ -55,7 +67,7 @@ public:
     void SetObserver(LinkObserver* observer);
 
     void Timer0Timer();  // reply scanner
-    void Timer1Timer() { supervisor_.Timer1Timer(); }
+    void Timer1Timer();  // link supervisor, then the next typed key into an empty slot
 
     // The parts, to be watched: all their state is read-only from outside.
     const ReplyScanner& Scanner() const { return scanner_; }
@@ -67,6 +79,7 @@ private:
     ReplyScanner scanner_;
     PortBinding port_;
     LinkSupervisor supervisor_;
+    TypedKeys typedKeys_;
 };
 
 }  // namespace vantiro

@@ -1,4 +1,6 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/replace_file.h"
+#include "platform/temporary_names.h"
 
 namespace vantiro {
 namespace {
@@ -30,12 +33,15 @@ std::string DirectoryOfFile(const std::string& path) {
 // A new, empty file under the first of the names that nobody holds. O_EXCL
 // and O_NOFOLLOW: a name planted in the directory, a symlink above all, is
 // never opened. -1 when the directory takes no new file; -1 with EEXIST when
-// every name is taken.
+// every name is taken. The file is locked for as long as this process holds
+// it open, which tells a save running beside it that it is no leftover; the
+// lock goes with the process however it ends.
 int CreateTemporary(std::span<const std::string> names, std::string& tempPath) {
     for (const std::string& name : names) {
         tempPath = name;
         const int fd =
             open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -63,7 +69,35 @@ bool WriteInPlace(const std::string& path, std::span<const uint8_t> bytes) {
     return ok;
 }
 
+// Removes the entry `name` of the directory dirFd if it is still the plain
+// file of this user that it was when looked at and nobody holds its lock.
+void RemoveIfLeftover(int dirFd, const char* name) {
+    struct stat seen {};
+    if (fstatat(dirFd, name, &seen, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (!S_ISREG(seen.st_mode) || seen.st_uid != geteuid()) return;
+    const int fd = openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat opened {};
+    struct stat now {};
+    if (fstat(fd, &opened) == 0 && opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_dev == seen.st_dev && now.st_ino == seen.st_ino)
+        unlinkat(dirFd, name, 0);
+    close(fd);
+}
+
 }  // namespace
+
+void RemoveLeftoverTemporaries(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* dir = opendir(DirectoryOfFile(path).c_str());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir))
+        if (IsTemporaryNameFor(entry->d_name, fileName))
+            RemoveIfLeftover(dirfd(dir), entry->d_name);
+    closedir(dir);
+}
 
 bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes,
                          std::span<const std::string> temporaryNames) {

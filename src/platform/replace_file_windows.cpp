@@ -1,6 +1,9 @@
 #include <windows.h>
 
+#include <string>
+
 #include "platform/replace_file.h"
+#include "platform/temporary_names.h"
 
 namespace vantiro {
 namespace {
@@ -21,6 +24,23 @@ bool WriteInPlace(const std::string& path, std::span<const uint8_t> bytes) {
 }
 
 }  // namespace
+
+// A save in progress holds its fresh file open without sharing it, so
+// DeleteFile cannot take it from under that save.
+void RemoveLeftoverTemporaries(const std::string& path) {
+    const size_t separator = path.find_last_of("\\/");
+    const std::string dir = separator == std::string::npos ? "" : path.substr(0, separator + 1);
+    const std::string fileName = path.substr(dir.size());
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA((path + ".*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+        if (!(found.dwFileAttributes & notPlain) && IsTemporaryNameFor(found.cFileName, fileName))
+            DeleteFileA((dir + found.cFileName).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
 
 bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes,
                          std::span<const std::string> temporaryNames) {

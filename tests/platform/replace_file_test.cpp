@@ -11,7 +11,9 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -237,6 +239,103 @@ TEST(ReplacingInPlace, WhenNoLongerNameFits) {
     EXPECT_EQ(ReadBytes(file), kNew);
     EXPECT_EQ(dir.Names(), Names{file.filename().string()});
 }
+
+// ---------------------------------------------------------------------------
+// What a save cut short by a crash left: its fresh file, named after the file
+// with eight lowercase hex digits. The next save removes those and nothing
+// else; a link under such a name stays, and so does what it points to.
+
+enum class Entry { file, directory, link };
+
+struct LeftoverCase {
+    const char* name;
+    const char* entry;
+    Entry kind;
+    bool removed;
+};
+
+void PrintTo(const LeftoverCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LeftoverOfACrashedSave : public ::testing::TestWithParam<LeftoverCase> {};
+
+TEST_P(LeftoverOfACrashedSave, IsRemovedByTheNextSaveWhenItIsOwn) {
+    const LeftoverCase& c = GetParam();
+    ScratchDir dir;
+    const fs::path file = dir.path() / "Vantiro.cfg";
+    const fs::path entry = dir.path() / c.entry;
+    const fs::path victim = dir.path() / "victim";
+    WriteBytes(file, kOld);
+    WriteBytes(victim, kOld);
+    try {
+        switch (c.kind) {
+            case Entry::file: WriteBytes(entry, kOld); break;
+            case Entry::directory: fs::create_directory(entry); break;
+            case Entry::link: fs::create_symlink(victim, entry); break;
+        }
+    } catch (const fs::filesystem_error& error) {
+        GTEST_SKIP() << "cannot make it here: " << error.what();
+    }
+
+    ASSERT_TRUE(ReplaceFileContents(file.string(), kNew));
+    EXPECT_EQ(ReadBytes(file), kNew);
+    EXPECT_EQ(ReadBytes(victim), kOld);
+    Names expected{"Vantiro.cfg", "victim"};
+    if (!c.removed) expected.insert(c.entry);
+    EXPECT_EQ(dir.Names(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, LeftoverOfACrashedSave,
+    ::testing::Values(
+        LeftoverCase{"OwnFresh", "Vantiro.cfg.0123abcd.tmp", Entry::file, true},
+        LeftoverCase{"OwnAllDigits", "Vantiro.cfg.00000000.tmp", Entry::file, true},
+        LeftoverCase{"OwnAllLetters", "Vantiro.cfg.ffffffff.tmp", Entry::file, true},
+        LeftoverCase{"UppercaseDigits", "Vantiro.cfg.0123ABCD.tmp", Entry::file, false},
+        LeftoverCase{"SevenDigits", "Vantiro.cfg.0123abc.tmp", Entry::file, false},
+        LeftoverCase{"NineDigits", "Vantiro.cfg.0123abcde.tmp", Entry::file, false},
+        LeftoverCase{"NotHex", "Vantiro.cfg.0123abcg.tmp", Entry::file, false},
+        LeftoverCase{"AnotherFiles", "Other.cfg.0123abcd.tmp", Entry::file, false},
+        LeftoverCase{"LongerName", "xVantiro.cfg.0123abcd.tmp", Entry::file, false},
+        LeftoverCase{"MoreAfter", "Vantiro.cfg.0123abcd.tmp.bak", Entry::file, false},
+        LeftoverCase{"Directory", "Vantiro.cfg.0123abcd.tmp", Entry::directory, false},
+        LeftoverCase{"Link", "Vantiro.cfg.0123abcd.tmp", Entry::link, false}),
+    [](const auto& info) { return info.param.name; });
+
+// Many crashed saves leave many files; one save clears them all.
+TEST(LeftoversOfCrashedSaves, AreAllRemovedByOneSave) {
+    ScratchDir dir;
+    const fs::path file = dir.path() / "Vantiro.cfg";
+    WriteBytes(file, kOld);
+    for (const char* digits : {"00000001", "0badf00d", "12345678", "deadbeef", "fedcba98"})
+        WriteBytes(dir.path() / ("Vantiro.cfg." + std::string(digits) + ".tmp"), kNew);
+
+    ASSERT_TRUE(ReplaceFileContents(file.string(), kNew));
+    EXPECT_EQ(dir.Names(), Names{"Vantiro.cfg"});
+}
+
+#ifndef _WIN32
+// A save running beside this one holds its fresh file locked until it renames
+// it: that file is no leftover and stays.
+TEST(LeftoversOfCrashedSaves, ASaveStillWritingKeepsItsFile) {
+    ScratchDir dir;
+    const fs::path file = dir.path() / "Vantiro.cfg";
+    const fs::path writing = dir.path() / "Vantiro.cfg.0123abcd.tmp";
+    WriteBytes(file, kOld);
+    WriteBytes(writing, kNew);
+    const int fd = open(writing.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+
+    ASSERT_TRUE(ReplaceFileContents(file.string(), kNew));
+    EXPECT_EQ(dir.Names(), (Names{"Vantiro.cfg", "Vantiro.cfg.0123abcd.tmp"}));
+    close(fd);
+
+    ASSERT_TRUE(ReplaceFileContents(file.string(), kOld));
+    EXPECT_EQ(dir.Names(), Names{"Vantiro.cfg"});
+}
+#endif
 
 #ifndef _WIN32
 // ---------------------------------------------------------------------------

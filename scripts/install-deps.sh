@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev
   qt6-base-dev qt6-serialport-dev libgl-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev valgrind
   xvfb xdotool x11-utils imagemagick
   qt6-wayland weston
   fonts-liberation fonts-wqy-microhei

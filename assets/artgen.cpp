@@ -1,8 +1,12 @@
 // Draws the panel's artwork into the directory given as the only argument:
 // background.png, key_00.png to key_31.png (image 2k shows key k pressed,
-// 2k + 1 released) and the five title-bar button pictures. The output depends
-// only on this code, Qt and the Liberation fonts, never on time or chance, so
-// every build draws the same pixels.
+// 2k + 1 released) and the five title-bar button pictures, each once more at
+// twice the pixels as NAME@2x.png, the name under which Qt looks for a
+// picture for screens of device pixel ratio above 1. Only 2x is drawn: Qt
+// takes the next larger @Nx picture for a ratio in between, so 1.25 and 1.5
+// shrink the 2x one, which stays sharper than a 1x one blown up. The output
+// depends only on this code, Qt and the Liberation fonts, never on time or
+// chance, so every build draws the same pixels.
 
 #include "art_fonts.h"
 #include "background_art.h"
@@ -42,16 +46,20 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    bool ok = Save(DrawBackground(), dir, QStringLiteral("background.png"));
-    for (int key = 0; key < kKeyCount; ++key) {
-        ok = Save(DrawKey(key, true), dir,
-                  QStringLiteral("key_%1.png").arg(2 * key, 2, 10, QChar('0'))) &&
-             ok;
-        ok = Save(DrawKey(key, false), dir,
-                  QStringLiteral("key_%1.png").arg(2 * key + 1, 2, 10, QChar('0'))) &&
-             ok;
+    bool ok = true;
+    for (int scale : {1, 2}) {
+        const auto save = [&](const QImage& image, const QString& name) {
+            ok = Save(image, dir, scale == 1 ? name + ".png" : name + "@2x.png") && ok;
+        };
+        save(DrawBackground(scale), QStringLiteral("background"));
+        for (int key = 0; key < kKeyCount; ++key) {
+            save(DrawKey(key, true, scale),
+                 QStringLiteral("key_%1").arg(2 * key, 2, 10, QChar('0')));
+            save(DrawKey(key, false, scale),
+                 QStringLiteral("key_%1").arg(2 * key + 1, 2, 10, QChar('0')));
+        }
+        for (const ButtonPattern& button : kButtonPatterns)
+            save(DrawButton(button, scale), QString::fromLatin1(button.baseName));
     }
-    for (const ButtonPattern& button : kButtonPatterns)
-        ok = Save(DrawButton(button), dir, QString::fromLatin1(button.fileName)) && ok;
     return ok ? 0 : 1;
 }

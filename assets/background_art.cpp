@@ -124,11 +124,12 @@ void DrawFooter(QPainter& p) {
 
 }  // namespace
 
-QImage DrawBackground() {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+QImage DrawBackground(int scale) {
+    QImage image(kWidth * scale, kHeight * scale, QImage::Format_RGB32);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
         p.setPen(Qt::NoPen);
         DrawCase(p);
         DrawTitleStrip(p);
@@ -137,7 +138,8 @@ QImage DrawBackground() {
         DrawDisplayRecess(p);
         DrawFooter(p);
     }
-    return SealTransparency(image, [](int x, int y) {
-        return OutsideRoundedCorner(kWidth, kHeight, kTopRadius, kBottomRadius, x, y);
+    return SealTransparency(image, [scale](int x, int y) {
+        return OutsideRoundedCorner(kWidth, kHeight, kTopRadius, kBottomRadius, x / scale,
+                                    y / scale);
     });
 }

@@ -6,24 +6,24 @@
 // bottom-left pixel is ground everywhere: the buttons take their transparent
 // colour from it.
 const std::array<ButtonPattern, 5> kButtonPatterns = {{
-    {"button_close.png",
+    {"button_close",
      {"..........", ".##....##.", "..##..##..", "...####...", "....##....", "...####...",
       "..##..##..", ".##....##.", "..........", ".........."}},
-    {"button_config.png",
+    {"button_config",
      {"..........", ".#######..", ".#######..", "...###....", "....#.....", "....#.....",
       "....#.....", "....#.....", "...###....", ".........."}},
-    {"button_english.png",
+    {"button_english",
      {"..........", ".###......", ".#........", ".#........", ".##..###..", ".#...#..#.",
       ".#...#..#.", ".###.#..#.", "..........", ".........."}},
-    {"button_chinese.png",
+    {"button_chinese",
      {"..........", "..##......", ".#........", ".#........", ".#...###..", ".#...#..#.",
       ".#...#..#.", "..##.#..#.", "..........", ".........."}},
-    {"button_9600.png",
+    {"button_9600",
      {"..........", ".##..##...", "#..#.#....", "#..#.#....", ".###.###..", "...#.#..#.",
       "...#.#..#.", ".##...##..", "..........", ".........."}},
 }};
 
-QImage DrawButton(const ButtonPattern& pattern) {
+QImage DrawButton(const ButtonPattern& pattern, int scale) {
     const auto stroke = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < 10 && y < 10 && pattern.rows[y][x] == '#';
     };
@@ -38,6 +38,7 @@ QImage DrawButton(const ButtonPattern& pattern) {
                 image.setPixel(x, y, kTransparentRed);
         }
     }
-    return SealTransparency(image,
-                            [&](int x, int y) { return !stroke(x, y) && !stroke(x - 1, y - 1); });
+    image = SealTransparency(image,
+                             [&](int x, int y) { return !stroke(x, y) && !stroke(x - 1, y - 1); });
+    return image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }

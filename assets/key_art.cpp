@@ -83,15 +83,16 @@ QColor CapSample(double x, double y, const QColor& cap, bool pressed) {
     return Mix(shaded, lit, (towardsLight + 1) / 2);
 }
 
-QImage DrawCap(const QColor& cap, bool pressed) {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+// Sampled in key coordinates, so that every scale shows one key.
+QImage DrawCap(const QColor& cap, bool pressed, int scale) {
+    QImage image(kWidth * scale, kHeight * scale, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
             double r = 0, g = 0, b = 0;
             for (int j = 0; j < kSamples; ++j) {
                 for (int i = 0; i < kSamples; ++i) {
-                    const QColor c =
-                        CapSample(x + (i + 0.5) / kSamples, y + (j + 0.5) / kSamples, cap, pressed);
+                    const QColor c = CapSample((x + (i + 0.5) / kSamples) / scale,
+                                               (y + (j + 0.5) / kSamples) / scale, cap, pressed);
                     r += c.redF();
                     g += c.greenF();
                     b += c.blueF();
@@ -160,16 +161,18 @@ QPainterPath Legend(int key) {
 
 }  // namespace
 
-QImage DrawKey(int key, bool pressed) {
-    QImage image = DrawCap(CapColour(key), pressed);
+QImage DrawKey(int key, bool pressed, int scale) {
+    QImage image = DrawCap(CapColour(key), pressed, scale);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
         const QPointF centre = pressed ? QPointF(kWidth / 2.0 + 1, kHeight / 2.0 + 1)
                                        : QPointF(kWidth / 2.0, kHeight / 2.0);
         p.fillPath(CentredOn(Legend(key), centre), pressed ? kPressedLegend : QColor(Qt::black));
     }
-    return SealTransparency(image, [](int x, int y) {
-        return OutsideRoundedCorner(kWidth, kHeight, kRadius, kRadius, x, y);
+    return SealTransparency(image, [scale](int x, int y) {
+        return OutsideRoundedCorner(kWidth * scale, kHeight * scale, kRadius * scale,
+                                    kRadius * scale, x, y);
     });
 }

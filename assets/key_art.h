@@ -10,4 +10,8 @@ inline constexpr int kKeyCount = 16;
 // One key image, 65 x 45: a rounded cap with a black rim and a bevel, raised
 // with a black legend when released, sunken with a dark-red legend when
 // pressed, and pure red in the four corners outside the cap.
-QImage DrawKey(int key, bool pressed);
+//
+// At scale 2 the same key is drawn with twice the pixels each way; its corners
+// follow the cap's curve at that finer grain, since a key is drawn see-through
+// where it is red rather than cut out of the window.
+QImage DrawKey(int key, bool pressed, int scale = 1);

@@ -23,8 +23,19 @@ inline QStringList ButtonPictureNames() {
             QStringLiteral("button_9600.png")};
 }
 
-inline QStringList AllArtNames() {
+// The name of a picture's drawing at twice the pixels: "key_07@2x.png".
+inline QString TwiceName(const QString& name) {
+    return name.chopped(4) + QStringLiteral("@2x.png");
+}
+
+inline QStringList OneXArtNames() {
     return QStringList{QStringLiteral("background.png")} + KeyImageNames() + ButtonPictureNames();
+}
+
+inline QStringList AllArtNames() {
+    QStringList names = OneXArtNames();
+    for (const QString& name : OneXArtNames()) names << TwiceName(name);
+    return names;
 }
 
 // Parameters that are picture names print as the name.

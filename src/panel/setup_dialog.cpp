@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "panel/coloured_text_button.h"
 #include "panel/panel_colours.h"
 #include "panel/ui_fonts.h"
 #include "platform/app_dir.h"
@@ -25,20 +26,26 @@ constexpr int kPortCount = 8;
 constexpr int kFirstDataBits = 5;
 constexpr int kStopBitsTwo = 1;  // entry "2 Bit" of the stop-bit list
 
-void PaintBoldText(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
+void MakeBold(QWidget* widget) {
     QFont font = widget->font();
     font.setBold(true);
     widget->setFont(font);
+}
+
+// Captions and the check box may have palettes of their own: the style
+// caches nothing of them (see ColouredTextButton).
+void PaintBoldText(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+    MakeBold(widget);
 }
 
 void MakeCaption(QWidget* panel, const char* name, const char* text, const QRect& box) {
     auto* label = new QLabel(QLatin1String(text), panel);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(box);
-    PaintBoldText(label, QPalette::WindowText, kCaptionNavy);
+    PaintBoldText(label, kCaptionNavy);
 }
 
 // A list the user can only pick from.
@@ -54,14 +61,14 @@ QComboBox* MakeList(QWidget* panel, const char* name, const QStringList& entries
 
 QPushButton* MakeButton(QWidget* dialog, const char* name, const char* text, const QRect& box,
                         const QColor& colour) {
-    auto* button = new QPushButton(QLatin1String(text), dialog);
+    auto* button = new ColouredTextButton(QLatin1String(text), colour, dialog);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(box);
     // Neither default nor auto-default: Enter must not press a button that
     // does not have the focus.
     button->setAutoDefault(false);
     button->setDefault(false);
-    PaintBoldText(button, QPalette::ButtonText, colour);
+    MakeBold(button);
     return button;
 }
 
@@ -141,7 +148,7 @@ SetupDialog::SetupDialog(const SettingsRecord& stored, uint32_t port, QWidget* p
     keySoundBox = new QCheckBox("Open System Key Sound", panel);
     keySoundBox->setObjectName(QStringLiteral("keySoundBox"));
     keySoundBox->setGeometry(14, 184, 161, 17);
-    PaintBoldText(keySoundBox, QPalette::WindowText, kCaptionNavy);
+    PaintBoldText(keySoundBox, kCaptionNavy);
 
     QWidget* const tabOrder[] = {okButton,    cancelButton, defaultButton, portBox,    baudBox,
                                  dataBitsBox, parityBox,    stopBitsBox,   keySoundBox};

@@ -13,6 +13,9 @@ packages=(
   fonts-liberation fonts-wqy-microhei
   dpkg-dev file lintian desktop-file-utils appstream man-db
 )
+# "install-deps.sh bench" adds the serial terminal that the shared
+# benchmark measures beside the panel.
+if [ "${1:-}" = bench ]; then packages+=(cutecom); fi
 
 missing=()
 for p in "${packages[@]}"; do

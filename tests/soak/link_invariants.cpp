@@ -98,8 +98,10 @@ std::string BrokenInvariant(const DeviceLink& link, const FakeCommDevice& port) 
           &link.Supervisor().pendingCommand(), &link.Mirror().cursorRowText()})
         if (text->capacity() > kStringCapacity)
             return Broken("a string's capacity", static_cast<int64_t>(text->capacity()));
-    if (port.rx.size() > 255) return Broken("the port's receive queue", port.rx.size());
-    if (port.tx.size() > 255) return Broken("the port's transmit queue", port.tx.size());
+    if (port.rx.size() > 255)
+        return Broken("the port's receive queue", static_cast<int64_t>(port.rx.size()));
+    if (port.tx.size() > 255)
+        return Broken("the port's transmit queue", static_cast<int64_t>(port.tx.size()));
     return {};
 }
 

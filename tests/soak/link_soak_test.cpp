@@ -24,7 +24,7 @@ int64_t FromEnvironment(const char* name, int64_t fallback) {
 
 // Heap allowed to come and go after the warm-up: the allocator's own
 // rounding and the deques' blocks, nothing that grows with the run.
-constexpr std::size_t kHeapSlack = 64 * 1024;
+constexpr std::size_t kHeapSlack = std::size_t{64} * 1024;
 
 TEST(LinkSoak, FindsTheInstrumentAgainAfterEveryFaultAndKeepsItsMemory) {
     const auto seed = static_cast<uint32_t>(

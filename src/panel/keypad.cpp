@@ -1,6 +1,7 @@
 // The sixteen keys: pressed and released pictures, the click, and the key's
 // command put into the link's one-place slot.
 #include "link/framing.h"
+#include "panel/artwork.h"
 #include "panel/keypad_layout.h"
 #include "panel/main_window.h"
 #include "panel/picture_box.h"
@@ -10,9 +11,8 @@ namespace vantiro {
 
 void MainWindow::BuildKeys() {
     for (int i = 0; i < static_cast<int>(keyPictures.size()); ++i)
-        keyPictures[i] =
-            QImage(QStringLiteral(":/assets/key_%1.png").arg(i, 2, 10, QLatin1Char('0')))
-                .convertToFormat(QImage::Format_RGB32);
+        keyPictures[i] = ArtPicture(QStringLiteral("key_%1").arg(i, 2, 10, QLatin1Char('0')))
+                             .convertToFormat(QImage::Format_RGB32);
     for (int k = 0; k < static_cast<int>(kPanelKeys.size()); ++k) {
         const PanelKey& place = kPanelKeys[k];
         auto* key = new PictureBox(this);

@@ -2,15 +2,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
+#include "panel/artwork.h"
 #include "panel/error_box.h"
 #include "panel/error_texts.h"
 #include "panel/lcd_row.h"
 #include "panel/panel_colours.h"
 #include "panel/picture_box.h"
 #include "panel/ui_fonts.h"
+#include "panel/window_placement.h"
 #include "panel/window_shape.h"
 #include "platform/app_dir.h"
 #include "platform/system_language.h"
@@ -64,16 +66,31 @@ void MainWindow::SystemBeep() {
 // The picture is the window: its size, its outline cut where it is pure red,
 // and the handle the window is dragged by.
 void MainWindow::BuildBackground() {
-    const QImage picture(QStringLiteral(":/assets/background.png"));
+    // The outline is the 1x picture's at every device pixel ratio, scaled by
+    // Qt with the window, so the window has one shape on every screen. The
+    // picture shown is drawn for the screen, its red see-through.
+    const QImage picture = ArtPicture(QStringLiteral("background"), 1.0);
     auto* background = new PictureBox(this);
     background->setObjectName(QStringLiteral("background"));
-    background->setPixmap(QPixmap::fromImage(picture));
+    background->setPixmap(WithSeeThrough(ArtPicture(QStringLiteral("background")), kPureRed));
     background->setGeometry(QRect(QPoint(0, 0), picture.size()));
     background->onPressed = [this](QPoint at) { onBackgroundPressed(at); };
     background->onMoved = [this](QPoint to) { onBackgroundMoved(to); };
     background->onReleased = [this] { onBackgroundReleased(); };
     resize(picture.size());
     setMask(OutlineFromPicture(picture));
+    // At a ratio such as 1.5 a device pixel on the outline lies partly in a
+    // cut corner; it shows the case's outer edge, not red or a plain grey.
+    // On Wayland, where the mask does not cut what shows, the see-through
+    // corners do.
+    if (OnWayland()) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+        QPalette palette = background->palette();
+        palette.setColor(QPalette::Window, picture.pixel(picture.width() / 2, 0));
+        background->setPalette(palette);
+        background->setAutoFillBackground(true);
+    }
 }
 
 void MainWindow::BuildVersionLabel() {
@@ -118,8 +135,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (started) return;  // a restore from minimised is no new start
     started = true;
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
     StartFromConfig();
 }
 
@@ -151,8 +167,12 @@ void MainWindow::ClosePortAndSave() {
     SaveConfig();
 }
 
+// Where the window system moves the window itself (Wayland, where a client
+// cannot place its windows, and window managers that offer it), it follows
+// the pointer from the press on; otherwise the window is moved by hand.
 void MainWindow::onBackgroundPressed(QPoint at) {
-    dragging = true;
+    QWindow* handle = windowHandle();
+    dragging = !(handle && handle->startSystemMove());
     dragStart = at;
 }
 

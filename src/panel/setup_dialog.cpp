@@ -3,11 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -16,6 +14,7 @@
 #include "panel/coloured_text_button.h"
 #include "panel/panel_colours.h"
 #include "panel/ui_fonts.h"
+#include "panel/window_placement.h"
 #include "platform/app_dir.h"
 #include "platform/port_path.h"
 
@@ -212,7 +211,7 @@ void SetupDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // A spontaneous show is the window system restoring it, not a new showing.
     if (event->spontaneous()) return;
-    CentreOnScreen();
+    CentreOnScreen(*this);
     ShowSettings();
 }
 
@@ -227,14 +226,6 @@ void SetupDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void SetupDialog::CentreOnScreen() {
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->geometry().center());
-    move(frame.topLeft());
 }
 
 }  // namespace vantiro

@@ -41,7 +41,6 @@ private:
     void onDefaultClicked();
     void onOkClicked();
     void onStopBitsChanged();
-    void CentreOnScreen();
 
     SettingsRecord settings;
     uint32_t portInUse;

@@ -2,6 +2,7 @@
 #include <QToolButton>
 
 #include "link/framing.h"
+#include "panel/artwork.h"
 #include "panel/main_window.h"
 #include "panel/setup_dialog.h"
 #include "panel/window_shape.h"
@@ -33,8 +34,11 @@ void MainWindow::BuildTitleButtons() {
     for (const TitleButton& entry : kButtons) {
         auto* button = new QToolButton(this);
         button->setObjectName(QLatin1String(entry.name));
-        const QImage picture(QStringLiteral(":/assets/%1.png").arg(QLatin1String(entry.picture)));
-        button->setIcon(QIcon(WithTransparentColour(picture)));
+        // Both drawings: the icon picks the one for the screen it is drawn on.
+        QIcon icon;
+        for (qreal ratio : {1.0, 2.0})
+            icon.addPixmap(WithTransparentColour(ArtPicture(QLatin1String(entry.picture), ratio)));
+        button->setIcon(icon);
         button->setIconSize(kPictureSize);
         // Flat over the picture, framed only under the pointer.
         button->setAutoRaise(true);

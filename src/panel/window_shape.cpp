@@ -22,15 +22,19 @@ QRegion OutlineFromPicture(const QImage& picture) {
     return region;
 }
 
-QPixmap WithTransparentColour(const QImage& picture) {
+QPixmap WithSeeThrough(const QImage& picture, QRgb colour) {
     QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-    const QRgb transparent = image.pixel(0, image.height() - 1);
+    const QRgb transparent = colour | 0xFF000000u;
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
             if (line[x] == transparent) line[x] = 0;
     }
     return QPixmap::fromImage(image);
+}
+
+QPixmap WithTransparentColour(const QImage& picture) {
+    return WithSeeThrough(picture, picture.pixel(0, picture.height() - 1));
 }
 
 }  // namespace vantiro

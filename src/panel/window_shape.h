@@ -9,9 +9,16 @@ namespace vantiro {
 // pixel, built row by row from runs of pure red.
 QRegion OutlineFromPicture(const QImage& picture);
 
+// The one colour the artwork uses for "not there".
+inline constexpr QRgb kPureRed = 0xFFFF0000u;
+
 inline bool IsPureRed(QRgb pixel) {
     return qRed(pixel) == 255 && qGreen(pixel) == 0 && qBlue(pixel) == 0;
 }
+
+// The picture with every pixel of one colour see-through. Its device pixel
+// ratio is kept.
+QPixmap WithSeeThrough(const QImage& picture, QRgb colour);
 
 // The picture drawn with its bottom-left pixel's colour see-through, as the
 // keys and title-bar buttons are.

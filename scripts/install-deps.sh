@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   clang libclang-rt-14-dev valgrind
   xvfb xdotool x11-utils imagemagick
-  qt6-wayland weston
+  qt6-wayland weston libx11-dev libxext-dev
   fonts-liberation fonts-wqy-microhei
   dpkg-dev file lintian desktop-file-utils appstream man-db
 )

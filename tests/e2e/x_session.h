@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QStringList>
 
 // A private X server (Xvfb) and the xdotool and ImageMagick calls the tests
@@ -17,10 +18,11 @@ public:
     // descriptor once it accepts connections. It does not reset when its
     // last client leaves: a test that kills its only program and starts
     // another must find the server as it was, not in the middle of a reset.
-    XSession() {
+    explicit XSession(QSize screen = QSize(1024, 768)) {
         server_.setStandardErrorFile(QProcess::nullDevice());  // its warnings must not fill a pipe
-        server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24",
-                                               "-nolisten", "tcp", "-noreset"});
+        const QString size = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
+        server_.start(QStringLiteral("Xvfb"),
+                      {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp", "-noreset"});
         if (!server_.waitForStarted(30000)) return;
         QByteArray number;
         while (!number.contains('\n') && server_.waitForReadyRead(30000))

@@ -19,6 +19,7 @@ void MainWindow::BuildKeys() {
         key->setObjectName(KeyObjectName(place));
         key->setGeometry(QRect(QPoint(place.left, place.top), kKeySize));
         key->setCursor(Qt::PointingHandCursor);
+        key->setToolTip(QLatin1String(place.keyboardTip));
         // Any button, anywhere on the key, its see-through corners included.
         key->onPressed = [this, k](QPoint) { onKeyPressed(k); };
         key->onReleased = [this, k] { onKeyReleased(k); };
@@ -27,10 +28,14 @@ void MainWindow::BuildKeys() {
 }
 
 void MainWindow::onKeyPressed(int k) {
+    ShowKeyPressed(k);
+    link.QueueCommand(KeyCommand(kPanelKeys[k].code));
+}
+
+void MainWindow::ShowKeyPressed(int k) {
     DrawKey(k, true);
     // Read at every press, so a change in the setup dialog counts at once.
     if (savedSettings.keySound == 1) keyClick();
-    link.QueueCommand(KeyCommand(kPanelKeys[k].code));
 }
 
 void MainWindow::onKeyReleased(int k) {

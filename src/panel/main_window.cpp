@@ -115,6 +115,7 @@ void MainWindow::BuildDisplay() {
     // Empty until the port's error or the mirror writes them.
     rowsDisplay.rows = {MakeRow(display, "row1", kRow1), MakeRow(display, "row2", kRow2),
                         MakeRow(display, "cursorRow", kRow2)};
+    BuildDisplayMenu(display);
 }
 
 void MainWindow::StartTimers() {
@@ -129,6 +130,9 @@ void MainWindow::StartTimers() {
     };
     start("replyScanTimer", kReplyScanMs, &DeviceLink::Timer0Timer);
     start("supervisorTimer", kSupervisorMs, &DeviceLink::Timer1Timer);
+    // Recorded once the supervisor's tick has brought the display up to date.
+    connect(findChild<QTimer*>(QStringLiteral("supervisorTimer")), &QTimer::timeout, this,
+            &MainWindow::RecordDisplay);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

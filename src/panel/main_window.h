@@ -8,6 +8,9 @@
 #include <string>
 
 #include "link/device_link.h"
+#include "panel/display_reading.h"
+#include "panel/display_recorder.h"
+#include "panel/line_trace.h"
 #include "panel/rows_display.h"
 #include "settings/settings_record.h"
 
@@ -34,6 +37,16 @@ public:
     const std::string& AppDir() const { return appDir; }
 
     static void SystemBeep();
+
+    // The line trace and the display's recording, as the display's menu and
+    // the command line start them. A file that cannot be opened is shown in
+    // the error box and the panel goes on; false then.
+    bool StartTrace(const QString& path);
+    void StopTrace();
+    bool Tracing() const;
+    bool StartRecording(const QString& path);
+    void StopRecording();
+    bool Recording() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,8 +81,21 @@ private:
     void onChineseClicked();
     void onSet9600Clicked();
 
-    // The link writes the rows, so they exist before it does.
+    void BuildDisplayMenu(QWidget* display);
+    void ShowDisplayMenu(QPoint at);
+    void onCopyDisplayClicked();
+    void onSavePictureClicked();
+    void onRecordClicked();
+    void onTraceClicked();
+    void ListenToLink();
+    void RecordDisplay();
+    DisplayReading ShownReading() const;
+    void ReportLater(const QString& text);
+
+    // The link writes the rows, so they exist before it does; it tells the
+    // trace, so that outlives it.
     RowsDisplay rowsDisplay;
+    LineTrace lineTrace;
     DeviceLink link;
     SettingsRecord savedSettings;
     std::string appDir;
@@ -82,6 +108,8 @@ private:
     QPoint dragStart;  // where the pointer took hold, in window coordinates
 
     bool started = false;  // the first showing is the program's start
+
+    DisplayRecorder displayRecorder;
 };
 
 }  // namespace vantiro

@@ -1,0 +1,126 @@
+// The display's recording: CSV fields quoted as RFC 4180 asks, a record only
+// when what the display shows changes, and files that cannot be written.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <ostream>
+
+#include "case_name.h"
+#include "panel/display_recorder.h"
+
+using namespace vantiro;
+
+namespace {
+
+struct FieldCase {
+    const char* name;
+    const char16_t* text;
+    const char16_t* field;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CsvFields : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(CsvFields, AreQuotedWhereTheRfcAsks) {
+    EXPECT_EQ(CsvField(QString::fromUtf16(GetParam().text)).toStdString(),
+              QString::fromUtf16(GetParam().field).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rfc4180, CsvFields,
+    ::testing::Values(FieldCase{"Plain", u"PV      52.04 kPa", u"PV      52.04 kPa"},
+                      FieldCase{"Empty", u"", u""},
+                      FieldCase{"SpacesKept", u"  12.33 mA   ", u"  12.33 mA   "},
+                      FieldCase{"Comma", u"1,5 bar", u"\"1,5 bar\""},
+                      FieldCase{"Quote", u"TAG \"A\"", u"\"TAG \"\"A\"\"\""},
+                      FieldCase{"OnlyAQuote", u"\"", u"\"\"\"\""},
+                      FieldCase{"LineFeed", u"a\nb", u"\"a\nb\""},
+                      FieldCase{"CarriageReturn", u"a\rb", u"\"a\rb\""},
+                      FieldCase{"Chinese", u"压力 52.04 kPa", u"压力 52.04 kPa"},
+                      FieldCase{"ChineseWithComma", u"单位,kPa", u"\"单位,kPa\""}),
+    CaseName());
+
+class DisplayRecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString Path() const { return dir.filePath(QStringLiteral("display.csv")); }
+    QByteArray Contents() const {
+        QFile file(Path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The moment of the n-th reading.
+    static QDateTime At(int n) {
+        return QDateTime(QDate(2026, 12, 15), QTime(11, 30, 0).addMSecs(100 * n));
+    }
+
+    QTemporaryDir dir;
+    DisplayRecorder recorder;
+};
+
+TEST_F(DisplayRecorderTest, WritesARecordOnlyWhenWhatIsShownChanges) {
+    const DisplayReading measuring{QStringLiteral("PV      52.04 kPa   "),
+                                   QStringLiteral("  12.33 mA   52.0 % "), std::nullopt};
+    DisplayReading editing = measuring;
+    editing.cursor = 3;
+    DisplayReading moved = editing;
+    moved.cursor = 4;
+    DisplayReading tagged = moved;
+    tagged.row2 = QStringLiteral("TAG \"A,1\"");
+
+    ASSERT_TRUE(recorder.Open(Path(), nullptr));
+    const DisplayReading shown[] = {measuring, measuring, editing, editing,
+                                    moved,     tagged,    tagged,  measuring};
+    for (int n = 0; n < static_cast<int>(std::size(shown)); ++n)
+        ASSERT_TRUE(recorder.Record(shown[n], At(n), nullptr));
+
+    EXPECT_EQ(Contents().toStdString(),
+              "time,row1,row2,cursor\r\n"
+              "2026-12-15T11:30:00.000,PV      52.04 kPa   ,  12.33 mA   52.0 % ,\r\n"
+              "2026-12-15T11:30:00.200,PV      52.04 kPa   ,  12.33 mA   52.0 % ,3\r\n"
+              "2026-12-15T11:30:00.400,PV      52.04 kPa   ,  12.33 mA   52.0 % ,4\r\n"
+              "2026-12-15T11:30:00.500,PV      52.04 kPa   ,\"TAG \"\"A,1\"\"\",4\r\n"
+              "2026-12-15T11:30:00.700,PV      52.04 kPa   ,  12.33 mA   52.0 % ,\r\n");
+}
+
+TEST_F(DisplayRecorderTest, AppendsToAFileWithoutASecondHeaderAndInUtf8) {
+    const DisplayReading chinese{QStringLiteral("压力 52.04 kPa"), QString(), std::nullopt};
+    ASSERT_TRUE(recorder.Open(Path(), nullptr));
+    ASSERT_TRUE(recorder.Record(chinese, At(0), nullptr));
+    recorder.Close();
+    // A new recording into the same file starts with what is shown, even
+    // when it is what the last one ended with.
+    ASSERT_TRUE(recorder.Open(Path(), nullptr));
+    ASSERT_TRUE(recorder.Record(chinese, At(1), nullptr));
+    const QByteArray record = QStringLiteral("压力 52.04 kPa,,\r\n").toUtf8();
+    EXPECT_EQ(Contents(), "time,row1,row2,cursor\r\n2026-12-15T11:30:00.000," + record +
+                              "2026-12-15T11:30:00.100," + record);
+}
+
+TEST_F(DisplayRecorderTest, AFileThatCannotBeOpenedOrWrittenSaysWhyAndRecordsNothing) {
+    QString problem;
+    EXPECT_FALSE(recorder.Open(dir.path(), &problem));  // a directory
+    EXPECT_FALSE(problem.isEmpty());
+    EXPECT_FALSE(recorder.Recording());
+    problem.clear();
+    EXPECT_FALSE(recorder.Open(QStringLiteral("/dev/full"), &problem));  // nothing fits
+    EXPECT_FALSE(problem.isEmpty());
+    EXPECT_FALSE(recorder.Recording());
+    EXPECT_TRUE(recorder.Record({QStringLiteral("x"), QString(), std::nullopt}, At(0), nullptr));
+}
+
+TEST(DisplayReadingTest, RowsReadAsThePanelDrawsThem) {
+    // GBK "压力", a control byte, a byte GBK has no place for.
+    const DisplayReading reading =
+        DisplayReading::FromRows(QByteArray("\xD1\xB9\xC1\xA6 1\x01", 7), QByteArray("\x80x"), 5);
+    EXPECT_EQ(reading.row1, QStringLiteral("压力 1 "));
+    EXPECT_EQ(reading.row2, QStringLiteral("?x"));
+    EXPECT_EQ(reading.cursor, 5);
+    EXPECT_EQ(reading.Text(), QStringLiteral("压力 1 \n?x"));
+}
+
+}  // namespace

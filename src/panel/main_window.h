@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <array>
+#include <bitset>
 #include <functional>
 #include <string>
 
@@ -51,6 +52,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The PC's keys press the panel's (keyboard.cpp).
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildBackground();
@@ -73,6 +78,7 @@ private:
 
     void onKeyPressed(int k);
     void onKeyReleased(int k);
+    void ShowKeyPressed(int k);  // the pressed picture and the click
     void DrawKey(int k, bool pressed);
 
     void onCloseClicked();
@@ -103,6 +109,7 @@ private:
 
     std::array<PictureBox*, 16> keys{};
     std::array<QImage, 32> keyPictures;  // 2k: key k pressed, 2k + 1: released
+    std::bitset<16> keysHeldOnKeyboard;
 
     bool dragging = false;
     QPoint dragStart;  // where the pointer took hold, in window coordinates

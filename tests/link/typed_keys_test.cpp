@@ -57,6 +57,11 @@ struct ScriptCase {
     std::string keysSent;  // key codes on the line, in order
 };
 
+// GoogleTest would otherwise print the case's raw bytes, padding included.
+void PrintTo(const ScriptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TypedKeyScript : public TypedKeysLink, public ::testing::WithParamInterface<ScriptCase> {};
 
 TEST_P(TypedKeyScript, SendsTheKeysInOrder) {

@@ -1,6 +1,7 @@
 // Start-up, the single-instance guard and the event loop. The exit code is 0
 // on every path. "--help", "--version" and "--list-ports" print and end;
 // anything not understood is named on standard error and ignored.
+#include <QFile>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@
 namespace vantiro {
 namespace {
 
-void Run() {
+void Run(const CommandLine& commandLine) {
     InitVantiroAssets();
     InstallFontSubstitutes();
     SerialCommDevice device;
@@ -46,6 +47,12 @@ void Run() {
 #endif
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &mainWindow,
                      [&mainWindow] { mainWindow.close(); });
+    // Before the window shows, so that the trace holds the port's first
+    // opening. A file that cannot be opened is shown, and the panel starts.
+    if (commandLine.traceFile)
+        mainWindow.StartTrace(QFile::decodeName(commandLine.traceFile->c_str()));
+    if (commandLine.recordFile)
+        mainWindow.StartRecording(QFile::decodeName(commandLine.recordFile->c_str()));
     mainWindow.show();
     QApplication::exec();
 }
@@ -87,7 +94,7 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     GuardedApplication app(qtArgc, qtArgv);
     try {
-        Run();
+        Run(commandLine);
     } catch (const std::exception& error) {
         ReportException(QString::fromLocal8Bit(error.what()));
     } catch (...) {

@@ -29,7 +29,7 @@ work=$(mktemp -d /tmp/vantiro-soak.XXXXXX)
 pids=()
 sim_pid=
 cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; fi
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -50,7 +50,9 @@ chmod 700 "$work/guard"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+[ -s "$work/display" ] || { echo "soak: Xvfb did not start" >&2; exit 1; }
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 sim_log=$work/sim.log
@@ -94,7 +96,7 @@ samples=$work/samples
 sample() {
   local rss fds cpu
   rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$panel/status" 2>/dev/null) || return 1
-  fds=$(ls "/proc/$panel/fd" 2>/dev/null | wc -l)
+  fds=$(find "/proc/$panel/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l)
   cpu=$(awk '{print $14 + $15}' "/proc/$panel/stat" 2>/dev/null) || return 1
   echo "$SECONDS $rss $fds $cpu" >>"$samples"
 }
@@ -124,12 +126,12 @@ phases=("" "--garbage" "--split 5" "--garbage --split 3" "--delay 100"
 end=$((SECONDS + minutes * 60))
 warm_up=$((SECONDS + (minutes * 60 < 600 ? minutes * 10 : 300)))
 phase=0
-while ((SECONDS < end)) && alive; do
+# Only whole phases: a fault cut short would leave no time to come back from.
+while ((SECONDS + phase_seconds <= end)) && alive; do
   what=${phases[$((phase % ${#phases[@]}))]}
   phase=$((phase + 1))
   before=$(answers)
   phase_end=$((SECONDS + phase_seconds))
-  ((phase_end > end)) && phase_end=$end
   if [ "$what" = restarts ]; then
     for _ in 1 2 3 4 5; do
       start_sim

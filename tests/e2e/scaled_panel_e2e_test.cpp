@@ -1,7 +1,8 @@
 // The real program under a private X server at device pixel ratios 1 and 2
 // (QT_SCALE_FACTOR), against the simulator: the window's X shape is the
-// panel's outline scaled, nothing red shows inside it, a key click reaches
-// the wire and the case drags the window. Each run leaves a screenshot of
+// panel's outline scaled, nothing red shows inside it, the panel and its
+// setup dialog open centred on the screen, a key click reaches the wire and
+// the case drags the window. Each run leaves a screenshot of
 // the English panel in build/artifacts/, its cut corners see-through.
 #include <gtest/gtest.h>
 
@@ -33,6 +34,14 @@ class ScaledPanel : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(x.ok()) << "no Xvfb";
+        // A dock along the top, as a desktop's panel leaves it: the work
+        // area is the screen less its top 150 pixels.
+        int code = -1;
+        x.Run(
+            "xprop",
+            {"-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", "0, 150, 1600, 1050"},
+            &code);
+        ASSERT_EQ(code, 0) << "xprop cannot set the work area";
         QFile::copy(QStringLiteral(VANTIRO_PATH), dir.filePath("vantiro"));
         sim = std::make_unique<SimProcess>(dir.filePath("sim.log"),
                                            QStringList{"--link", dir.filePath("COM1")});
@@ -105,6 +114,23 @@ TEST_P(ScaledPanel, ShapeIsTheOutlineScaledAndKeysAndCaseWork) {
         }
     QDir().mkpath(kArtifacts);
     EXPECT_TRUE(shown.save(kArtifacts + QStringLiteral("/panel-en-scale%1.png").arg(ratio)));
+
+    // Both windows open centred on the whole screen, not on the work area.
+    const QPoint screenCentre(800, 600);
+    EXPECT_LE((frame.center() - screenCentre).manhattanLength(), 2 * ratio)
+        << frame.x() << "," << frame.y();
+    x.Click(At(374 + 7, 19));  // Config
+    QString dialog;
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = x.FindWindow("^Communication Setup$")).isEmpty(); },
+                        kWindowMs));
+    const QRect dialogFrame = x.Geometry(dialog);
+    EXPECT_EQ(dialogFrame.size(), QSize(203, 276) * ratio);
+    EXPECT_LE((dialogFrame.center() - screenCentre).manhattanLength(), 2 * ratio)
+        << dialogFrame.x() << "," << dialogFrame.y();
+    x.Xdotool({"windowfocus", "--sync", dialog});
+    x.Xdotool({"key", "alt+c"});  // Cancel
+    ASSERT_TRUE(
+        WaitFor([&] { return x.FindWindow("^Communication Setup$").isEmpty(); }, kWindowMs));
 
     x.Click(At(60 + 32, 232 + 22));  // key 7
     EXPECT_TRUE(WaitFor([&] { return sim->CountReceived("\\r\\nBEEP&M7&LCD\\r") >= 1; }, kWireMs));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct ParseCase {
     std::optional<std::string> recordFile;
     std::vector<std::string> ignored;
 };
+
+// A failure names the row, not the case's raw bytes.
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ParseCommandLineTest : public ::testing::TestWithParam<ParseCase> {};
 

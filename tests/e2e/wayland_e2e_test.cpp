@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "sim_process.h"
+#include "vantiro_assets.h"
 #include "weston_session.h"
 #include "x_session.h"
 
@@ -27,14 +28,15 @@ constexpr int kWireMs = 30000;
 
 // The panel's face is light blue (142, 193, 241) in columns 21 to 402 and
 // rows 41 to 479 of the panel, a colour found nowhere else on weston's
-// screen; the panel's top-left corner on the screen, if it is there.
-std::optional<QPoint> FindPanel(const QImage& screen) {
+// screen; the panel's top-left corner on the screen, in device pixels, if it
+// is there.
+std::optional<QPoint> FindPanel(const QImage& screen, int scale) {
     QRect face;
     for (int y = 0; y < screen.height(); ++y)
         for (int x = 0; x < screen.width(); ++x)
             if ((screen.pixel(x, y) & 0xFFFFFFu) == 0x8EC1F1u) face |= QRect(x, y, 1, 1);
-    if (face.size() != QSize(382, 439)) return std::nullopt;
-    return face.topLeft() - QPoint(21, 41);
+    if (face.size() != QSize(382, 439) * scale) return std::nullopt;
+    return face.topLeft() - QPoint(21, 41) * scale;
 }
 
 bool ShowsSomething(const QImage& image) {
@@ -77,7 +79,7 @@ protected:
         ASSERT_TRUE(WaitFor(
             [&] {
                 screen = weston->Screenshot();
-                const auto found = FindPanel(screen);
+                const auto found = FindPanel(screen, scale);
                 if (found) origin = *found;
                 return found && ShowsSomething(screen.copy(Row(1))) &&
                        ShowsSomething(screen.copy(Row(2)));
@@ -88,7 +90,7 @@ protected:
 
     // Display row n on the screen.
     QRect Row(int n) const {
-        return QRect(origin + QPoint(72, n == 1 ? 130 : 159), QSize(286, 27));
+        return QRect(origin + QPoint(72, n == 1 ? 130 : 159) * scale, QSize(286, 27) * scale);
     }
 
     // Ended in reverse order: the panel before its compositor.
@@ -97,27 +99,43 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<SimProcess> sim;
     QProcess panel;
+    int scale = 1;  // the output's
     QImage screen;
-    QPoint origin;
+    QPoint origin;  // the panel's top-left corner on the screen, in device pixels
 };
 
-TEST_F(WaylandPanel, StartsOnWaylandMirrorsTheInstrumentAndShowsItsShape) {
-    weston = std::make_unique<WestonSession>();
+class WaylandPanelAtScale : public WaylandPanel, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WaylandPanelAtScale, StartsOnWaylandMirrorsTheInstrumentAndShowsItsShape) {
+    scale = GetParam();
+    weston = std::make_unique<WestonSession>(QString(), scale);
     ASSERT_TRUE(weston->ok()) << weston->Log().toStdString();
     StartPanel();
-    const QImage shown = screen.copy(QRect(origin, QSize(424, 506)));
+    const QImage shown = screen.copy(QRect(origin, QSize(424, 506) * scale));
     // Wayland shapes a window by what its pixels cover: the cut corners show
     // weston's desktop, not the case's dark edge, and red nowhere.
-    const QRgb caseEdge = shown.pixel(212, 0);
+    const QRgb caseEdge = shown.pixel(212 * scale, 0);
     EXPECT_LT(qGray(caseEdge), 96);
-    for (QPoint corner : {QPoint(0, 0), QPoint(423, 0), QPoint(0, 505), QPoint(423, 505)})
+    const int right = shown.width() - 1, bottom = shown.height() - 1;
+    for (QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
         EXPECT_NE(shown.pixel(corner), caseEdge) << corner.x() << "," << corner.y();
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x)
             ASSERT_FALSE(IsPureRed(shown.pixel(x, y))) << x << "," << y;
+    // The lettering is the drawing for the scale, pixel for pixel: at 2 the
+    // 2x drawing, not the 1x one enlarged.
+    const QImage drawing(scale == 1 ? QStringLiteral(":/assets/background.png")
+                                    : QStringLiteral(":/assets/background@2x.png"));
+    const QRect name(QPoint(59, 75) * scale, QSize(184, 19) * scale);
+    EXPECT_EQ(shown.copy(name).convertToFormat(QImage::Format_RGB32),
+              drawing.copy(name).convertToFormat(QImage::Format_RGB32));
     QDir().mkpath(kArtifacts);
-    EXPECT_TRUE(shown.save(kArtifacts + "/panel-en-wayland.png"));
+    EXPECT_TRUE(
+        shown.save(kArtifacts + QStringLiteral("/panel-en-wayland-scale%1.png").arg(scale)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, WaylandPanelAtScale, ::testing::Values(1, 2),
+                         [](const auto& info) { return "scale" + std::to_string(info.param); });
 
 TEST_F(WaylandPanel, KeysReachTheWireAndTheCaseMovesByTheCompositor) {
     x = std::make_unique<XSession>();
@@ -144,7 +162,7 @@ TEST_F(WaylandPanel, KeysReachTheWireAndTheCaseMovesByTheCompositor) {
     const QPoint before = origin;
     EXPECT_TRUE(WaitFor(
         [&] {
-            const auto found = FindPanel(weston->Screenshot());
+            const auto found = FindPanel(weston->Screenshot(), scale);
             if (found) origin = *found;
             return origin != before;
         },
@@ -157,6 +175,7 @@ TEST_F(WaylandPanel, KeysReachTheWireAndTheCaseMovesByTheCompositor) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    InitVantiroAssets();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

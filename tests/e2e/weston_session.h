@@ -17,8 +17,9 @@
 // runs with --debug, shows what it composes.
 class WestonSession {
 public:
-    // xDisplay empty: headless.
-    explicit WestonSession(const QString& xDisplay = QString()) {
+    // xDisplay empty: headless. scale: the output's device pixels per pixel;
+    // the output is 1024 x 768 pixels at every scale.
+    explicit WestonSession(const QString& xDisplay = QString(), int scale = 1) {
         ::chmod(QFile::encodeName(runtime_.path()).constData(), 0700);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime_.path());
@@ -32,9 +33,11 @@ public:
         server_.setStandardErrorFile(runtime_.filePath("weston.log"), QIODevice::Append);
         const QString backend =
             xDisplay.isEmpty() ? QStringLiteral("headless-backend.so") : "x11-backend.so";
-        server_.start(QStringLiteral("weston"),
-                      {"--backend=" + backend, "--use-pixman", "--debug", "--socket=" + kSocket,
-                       "--width=1024", "--height=768", "--idle-time=0"});
+        server_.start(
+            QStringLiteral("weston"),
+            {"--backend=" + backend, "--use-pixman", "--debug", "--socket=" + kSocket,
+             "--width=" + QString::number(1024 * scale), "--height=" + QString::number(768 * scale),
+             "--scale=" + QString::number(scale), "--idle-time=0"});
         if (!server_.waitForStarted(30000)) return;
         QElapsedTimer clock;
         clock.start();

@@ -34,7 +34,9 @@ void DisplayMirror::MirrorDisplay(const std::string& lcdLine1, const std::string
         display_.SetRowText(DisplayRow::CursorRow, "");
         return;
     }
-    cursorRowText_ = std::string(cursorColumn, ' ') + kCursorGlyph;
+    // Rewritten in place: the string keeps its room from tick to tick.
+    cursorRowText_.assign(cursorColumn, ' ');
+    cursorRowText_ += kCursorGlyph;
     if (blinkTicks_ < 5) return;
     blinkTicks_ = 0;
     blinkOn_ = !blinkOn_;

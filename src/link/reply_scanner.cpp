@@ -10,11 +10,12 @@ constexpr int kUpLength = 22;
 constexpr int kCursorLength = 6;
 constexpr int kDisplayLength = 49;
 
-// A row ends at its first zero byte, if any, within its 20 bytes.
-std::string RowAt(const uint8_t* row) {
+// A row ends at its first zero byte, if any, within its 20 bytes. Copied
+// into the row kept, whose room is used again from reply to reply.
+void TakeRow(const uint8_t* row, std::string& kept) {
     const void* zero = std::memchr(row, 0, kRowWidth);
     const size_t length = zero ? static_cast<const uint8_t*>(zero) - row : kRowWidth;
-    return std::string(reinterpret_cast<const char*>(row), length);
+    kept.assign(reinterpret_cast<const char*>(row), length);
 }
 
 }  // namespace
@@ -79,8 +80,8 @@ void ReplyScanner::TakeDisplayFrame() {
     for (int p = 0; p + kDisplayLength <= rxLength_; ++p) {
         if (b[p] == kSOH && b[p + 21] == kCR && b[p + 22] == kLF && b[p + 46] == kSUB &&
             b[p + 47] == kCR && b[p + 48] == kLF) {
-            lcdLine1_ = RowAt(b + p + 1);
-            lcdLine2_ = RowAt(b + p + 24);
+            TakeRow(b + p + 1, lcdLine1_);
+            TakeRow(b + p + 24, lcdLine2_);
             rxLength_ = 0;
             replyState_ = ReplyState::replied;
             return;

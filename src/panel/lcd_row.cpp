@@ -1,6 +1,7 @@
 #include "panel/lcd_row.h"
 
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStringDecoder>
 
@@ -14,13 +15,26 @@ bool IsGbkTrail(uint8_t b) {
     return b >= 0x40 && b <= 0xFE && b != 0x7F;
 }
 
+// Made when the first double-byte character comes: an English display never
+// needs it. Each pair is decoded whole, so no state carries over.
+QString DecodeGbkPair(QByteArrayView pair) {
+    static QStringDecoder gbk("GBK", QStringConverter::Flag::Stateless);
+    return gbk.decode(pair);
+}
+
+bool IsBlank(const LcdRow::Cell& cell) {
+    return cell.glyph == QLatin1Char(' ');
+}
+
 }  // namespace
 
 LcdRow::LcdRow(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFont(DisplayFont());
+    const QFontMetrics metrics(font());
     // Cells of whole pixels keep every column at the same place on the panel.
-    cellWidth_ = QFontMetrics(font()).horizontalAdvance(QLatin1Char('0'));
+    cellWidth_ = metrics.horizontalAdvance(QLatin1Char('0'));
+    lineHeight_ = metrics.height();
 }
 
 QFont LcdRow::DisplayFont() {
@@ -31,9 +45,9 @@ QFont LcdRow::DisplayFont() {
     return font;
 }
 
-std::vector<LcdRow::Cell> LcdRow::Layout(const QByteArray& bytes) {
+std::vector<LcdRow::Cell> LcdRow::Layout(QByteArrayView bytes) {
     std::vector<Cell> cells;
-    QStringDecoder gbk("GBK");
+    cells.reserve(static_cast<size_t>(bytes.size()));
     int column = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<uint8_t>(bytes[i]);
@@ -42,7 +56,7 @@ std::vector<LcdRow::Cell> LcdRow::Layout(const QByteArray& bytes) {
             column += 1;
         } else if (IsGbkLead(b) && i + 1 < bytes.size() &&
                    IsGbkTrail(static_cast<uint8_t>(bytes[i + 1]))) {
-            cells.push_back({gbk.decode(bytes.mid(i, 2)), column, 2});
+            cells.push_back({DecodeGbkPair(bytes.sliced(i, 2)), column, 2});
             column += 2;
             ++i;
         } else {
@@ -53,20 +67,53 @@ std::vector<LcdRow::Cell> LcdRow::Layout(const QByteArray& bytes) {
     return cells;
 }
 
-void LcdRow::setText(const QByteArray& bytes) {
-    if (bytes == bytes_) return;  // the mirror rewrites every row on every tick
-    bytes_ = bytes;
-    cells_ = Layout(bytes);
-    update();
+void LcdRow::LayOut(Glyph& glyph) const {
+    glyph.text.setTextFormat(Qt::PlainText);
+    glyph.text.prepare(QTransform(), font());
+    // Centred by its advance, as text is aligned in a box.
+    const qreal advance = QFontMetricsF(font()).horizontalAdvance(glyph.cell.glyph);
+    glyph.at = QPointF(glyph.box.x() + (glyph.box.width() - advance) / 2, glyph.box.y());
+    glyph.laidOut = true;
 }
 
-void LcdRow::paintEvent(QPaintEvent*) {
+void LcdRow::setText(QByteArrayView bytes) {
+    if (bytes == QByteArrayView(bytes_)) return;  // the mirror rewrites every row on every tick
+    bytes_ = bytes.toByteArray();
+    // Both lists run by column: a glyph kept where it was is not drawn again;
+    // the boxes of glyphs gone, changed or new are.
+    std::vector<Glyph> glyphs;
+    QRegion changed;
+    size_t old = 0;
+    for (const Cell& cell : Layout(bytes)) {
+        while (old < glyphs_.size() && glyphs_[old].cell.column < cell.column)
+            changed += glyphs_[old++].box;
+        if (IsBlank(cell)) continue;
+        if (old < glyphs_.size() && glyphs_[old].cell.column == cell.column) {
+            if (glyphs_[old].cell.width == cell.width && glyphs_[old].cell.glyph == cell.glyph) {
+                glyphs.push_back(std::move(glyphs_[old++]));
+                continue;
+            }
+            changed += glyphs_[old++].box;
+        }
+        const QRect box(cell.column * cellWidth_, 0, cell.width * cellWidth_, lineHeight_);
+        glyphs.push_back({cell, box, QStaticText(cell.glyph), {}, false});
+        changed += box;
+    }
+    while (old < glyphs_.size()) changed += glyphs_[old++].box;
+    glyphs_ = std::move(glyphs);
+    update(changed);
+}
+
+void LcdRow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setPen(Qt::black);
-    const int height = QFontMetrics(font()).height();
-    for (const Cell& cell : cells_) {
-        const QRect box(cell.column * cellWidth_, 0, cell.width * cellWidth_, height);
-        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, cell.glyph);
+    for (Glyph& glyph : glyphs_) {
+        if (!event->region().intersects(glyph.box)) continue;
+        if (!glyph.laidOut) LayOut(glyph);
+        // A glyph wider than its cells is cut at their edges, as the
+        // instrument's grid cuts it.
+        painter.setClipRect(glyph.box);
+        painter.drawStaticText(glyph.at, glyph.text);
     }
 }
 

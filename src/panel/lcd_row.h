@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QStaticText>
 #include <QWidget>
+#include <vector>
 
 namespace vantiro {
 // One row of the instrument's 20-column character display. The text is the
@@ -11,13 +13,17 @@ namespace vantiro {
 // keeps the cursor row's glyph exactly over the character it marks, in
 // English and Chinese alike. The background stays transparent, so the
 // display panel's grey shows between the letters.
+//
+// The link hands over every row on every tick, changed or not. A row that
+// did not change costs a comparison; of one that did, only the cells that
+// differ are laid out, once, and drawn again.
 class LcdRow : public QWidget {
 public:
     static constexpr int kColumns = 20;
 
     explicit LcdRow(QWidget* parent = nullptr);
 
-    void setText(const QByteArray& bytes);
+    void setText(QByteArrayView bytes);
     QByteArray text() const { return bytes_; }
 
     // The display's fixed-pitch font and the width of one cell in it.
@@ -30,15 +36,27 @@ public:
         int column;
         int width;  // 1 or 2 cells
     };
-    static std::vector<Cell> Layout(const QByteArray& bytes);
+    static std::vector<Cell> Layout(QByteArrayView bytes);
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // A visible character as it is drawn: laid out when first drawn, kept
+    // while it stays. Blank cells are not kept: they draw nothing.
+    struct Glyph {
+        Cell cell;
+        QRect box;
+        QStaticText text;
+        QPointF at;  // the top left of the text, centred in its box
+        bool laidOut = false;
+    };
+    void LayOut(Glyph& glyph) const;
+
     QByteArray bytes_;
-    std::vector<Cell> cells_;
+    std::vector<Glyph> glyphs_;  // by column
     int cellWidth_;
+    int lineHeight_;
 };
 
 }  // namespace vantiro

@@ -13,7 +13,7 @@ public:
 
     void SetRowText(DisplayRow row, const std::string& bytes) override {
         if (LcdRow* label = rows[static_cast<int>(row)])
-            label->setText(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+            label->setText(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "panel/accessibility.h"
 #include "panel/artwork.h"
 #include "panel/error_box.h"
 #include "panel/error_texts.h"
@@ -133,6 +134,8 @@ void MainWindow::StartTimers() {
     // Recorded once the supervisor's tick has brought the display up to date.
     connect(findChild<QTimer*>(QStringLiteral("supervisorTimer")), &QTimer::timeout, this,
             &MainWindow::RecordDisplay);
+    MakePanelAccessible(findChild<QWidget*>(QStringLiteral("display")),
+                        findChild<QTimer*>(QStringLiteral("supervisorTimer")));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

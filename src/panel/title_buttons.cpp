@@ -44,6 +44,7 @@ void MainWindow::BuildTitleButtons() {
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolTip(QLatin1String(entry.tip));
+        button->setAccessibleName(button->toolTip());  // it has no text of its own
         button->setGeometry(QRect(QPoint(entry.left, kButtonTop), kButtonSize));
         connect(button, &QToolButton::clicked, this, entry.onClicked);
     }

@@ -12,6 +12,7 @@ packages=(
   qt6-wayland weston libx11-dev libxext-dev
   fonts-liberation fonts-wqy-microhei
   dpkg-dev file lintian desktop-file-utils appstream man-db
+  at-spi2-core python3-pyatspi dbus
 )
 # "install-deps.sh bench" adds the serial terminal that the shared
 # benchmark measures beside the panel.

@@ -134,7 +134,8 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return sim->CountReceived(kPoll) >= polls; }, kLinkMs))
             << "panel " << (panel.state() == QProcess::Running ? "running" : "ended")
             << ", exit code " << panel.exitCode() << ", " << panel.errorString().toStdString()
-            << "\n"
+            << " (running but silent: does a copy of another test hold the user's "
+               "single-instance guard?)\n"
             << sim->Log().right(3000).toStdString();
         panel.terminate();
         ASSERT_TRUE(panel.waitForFinished(kEndMs));

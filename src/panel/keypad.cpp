@@ -10,9 +10,6 @@
 namespace vantiro {
 
 void MainWindow::BuildKeys() {
-    for (int i = 0; i < static_cast<int>(keyPictures.size()); ++i)
-        keyPictures[i] = ArtPicture(QStringLiteral("key_%1").arg(i, 2, 10, QLatin1Char('0')))
-                             .convertToFormat(QImage::Format_RGB32);
     for (int k = 0; k < static_cast<int>(kPanelKeys.size()); ++k) {
         const PanelKey& place = kPanelKeys[k];
         auto* key = new PictureBox(this);
@@ -44,7 +41,14 @@ void MainWindow::onKeyReleased(int k) {
 
 void MainWindow::DrawKey(int k, bool pressed) {
     // The key's rounded corners show the face behind it.
-    keys[k]->setPixmap(WithTransparentColour(keyPictures[2 * k + (pressed ? 0 : 1)]));
+    const int i = 2 * k + (pressed ? 0 : 1);
+    // Decoded when first drawn, so the start decodes only the released
+    // pictures, and made see-through once.
+    if (keyPictures[i].isNull())
+        keyPictures[i] = WithTransparentColour(
+            ArtPicture(QStringLiteral("key_%1").arg(i, 2, 10, QLatin1Char('0')))
+                .convertToFormat(QImage::Format_RGB32));
+    keys[k]->setPixmap(keyPictures[i]);
 }
 
 }  // namespace vantiro

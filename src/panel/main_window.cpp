@@ -71,9 +71,12 @@ void MainWindow::BuildBackground() {
     // Qt with the window, so the window has one shape on every screen. The
     // picture shown is drawn for the screen, its red see-through.
     const QImage picture = ArtPicture(QStringLiteral("background"), 1.0);
+    // Decoded once where the screen's picture is the 1x one.
+    const qreal ratio = qApp->devicePixelRatio();
+    const QImage shown = ratio > 1.0 ? ArtPicture(QStringLiteral("background"), ratio) : picture;
     auto* background = new PictureBox(this);
     background->setObjectName(QStringLiteral("background"));
-    background->setPixmap(WithSeeThrough(ArtPicture(QStringLiteral("background")), kPureRed));
+    background->setPixmap(WithSeeThrough(shown, kPureRed));
     background->setGeometry(QRect(QPoint(0, 0), picture.size()));
     background->onPressed = [this](QPoint at) { onBackgroundPressed(at); };
     background->onMoved = [this](QPoint to) { onBackgroundMoved(to); };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QPoint>
 #include <QWidget>
 #include <array>
@@ -108,7 +109,8 @@ private:
     std::function<void()> keyClick;
 
     std::array<PictureBox*, 16> keys{};
-    std::array<QImage, 32> keyPictures;  // 2k: key k pressed, 2k + 1: released
+    // 2k: key k pressed, 2k + 1: released; each made when first drawn.
+    std::array<QPixmap, 32> keyPictures;
     std::bitset<16> keysHeldOnKeyboard;
 
     bool dragging = false;

@@ -1,25 +1,30 @@
 #include "panel/window_shape.h"
 
+#include <vector>
+
 namespace vantiro {
+// The runs of red are gathered row by row, already in the order a region
+// keeps its rectangles, and cut from the whole picture in one step: the
+// picture is read once, line by line.
 QRegion OutlineFromPicture(const QImage& picture) {
-    const int width = picture.width(), height = picture.height();
-    QRegion region(0, 0, width, height);
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const int width = image.width(), height = image.height();
+    std::vector<QRect> redRuns;
     for (int y = 0; y < height; ++y) {
-        bool inRun = false;
-        int start = 0;
-        for (int x = 0; x < width; ++x) {
-            const bool red = IsPureRed(picture.pixel(x, y));
-            if (red && !inRun) {
-                start = x;
-                inRun = true;
-            } else if (!red && inRun) {
-                region = region.xored(QRegion(start, y, x - start, 1));
-                inRun = false;
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < width;) {
+            if (!IsPureRed(line[x])) {
+                ++x;
+                continue;
             }
+            const int start = x;
+            while (x < width && IsPureRed(line[x])) ++x;
+            redRuns.emplace_back(start, y, x - start, 1);
         }
-        if (inRun) region = region.xored(QRegion(start, y, width - start, 1));
     }
-    return region;
+    QRegion red;
+    red.setRects(redRuns.data(), static_cast<int>(redRuns.size()));
+    return QRegion(0, 0, width, height).subtracted(red);
 }
 
 QPixmap WithSeeThrough(const QImage& picture, QRgb colour) {

@@ -65,6 +65,22 @@ private:
     fs::path path_;
 };
 
+// How long the save loop takes to start and end, given a directory that
+// cannot be made: with a sanitizer or on a loaded machine that is far longer
+// than a save.
+std::chrono::steady_clock::duration StartUpTime() {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(VANTIRO_SAVE_LOOP_PATH, VANTIRO_SAVE_LOOP_PATH, "/dev/null/none", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return std::chrono::steady_clock::now() - start;
+}
+
 // The save loop, started and killed after `delay`; false if it ended by
 // itself, which only a failed save makes it do.
 bool RunAndKill(const fs::path& dir, std::chrono::microseconds delay) {
@@ -92,12 +108,12 @@ TEST(SaveKilledAtRandomInstants, LeavesOneWholeRecordAndNoPileOfFreshFiles) {
     const Bytes second = RecordBytes(kSecondRecord);
 
     // Kills fall anywhere in the loop's start and its first three saves, as
-    // long as saves take on this disk.
+    // long as those take here.
     const auto timed = std::chrono::steady_clock::now();
     for (int save = 0; save < 5; ++save) ASSERT_TRUE(SaveConfig(dir.string(), kFirstRecord));
     const auto oneSave = (std::chrono::steady_clock::now() - timed) / 5;
     const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(
-        3 * oneSave + std::chrono::milliseconds(5));
+        StartUpTime() + 3 * oneSave + std::chrono::milliseconds(2));
     const unsigned seed = std::random_device()();
     std::mt19937 random(seed);
     std::uniform_int_distribution<long> delayUs(0, longest.count());

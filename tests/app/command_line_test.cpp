@@ -12,15 +12,16 @@ using namespace vantiro;
 
 namespace {
 
+// Every field has its default, so a row names only what it expects.
 struct ParseCase {
     std::string name;
-    std::vector<std::string> arguments;
+    std::vector<std::string> arguments = {};
     bool help = false;
     bool version = false;
     bool listPorts = false;
-    std::optional<std::string> traceFile;
-    std::optional<std::string> recordFile;
-    std::vector<std::string> ignored;
+    std::optional<std::string> traceFile = std::nullopt;
+    std::optional<std::string> recordFile = std::nullopt;
+    std::vector<std::string> ignored = {};
 };
 
 // A failure names the row, not the case's raw bytes.

@@ -177,6 +177,6 @@ awk -v warm="$warm_up" -v hz="$hz" -v problems="${#problems[@]}" '
     printf "CPU: %.2f%% on average, %.0f%% at most in one second\n", 100 * (cpu - cpu0) / hz / (t - t0), cmax
     printf "problems (crashes, hangs): %d\n", problems
   }' "$samples"
-printf '  %s\n' "${problems[@]}"
+[ ${#problems[@]} -eq 0 ] || printf '  %s\n' "${problems[@]}"
 echo "phases run: $phase of ${phase_seconds}s"
 [ ${#problems[@]} -eq 0 ]

@@ -1,7 +1,9 @@
 // Days of link time: the link core against the simulator's instrument model
 // through faults in random order, tick by tick. The run's seed is printed;
-// VANTIRO_SOAK_SEED repeats a run, VANTIRO_SOAK_TICKS sets its length in
-// Timer1 ticks (20000000 for the figures: about 23 days of link time).
+// VANTIRO_SOAK_SEED repeats a run ("random" draws a fresh one, to explore
+// beyond the fixed seed the test command keeps so that it fails only on a
+// change), VANTIRO_SOAK_TICKS sets its length in Timer1 ticks (20000000 for
+// the figures: about 23 days of link time).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,13 +24,18 @@ int64_t FromEnvironment(const char* name, int64_t fallback) {
     return value && *value ? std::strtoll(value, nullptr, 10) : fallback;
 }
 
+uint32_t SoakSeed() {
+    const char* value = std::getenv("VANTIRO_SOAK_SEED");
+    if (value && std::string(value) == "random") return std::random_device{}();
+    return static_cast<uint32_t>(FromEnvironment("VANTIRO_SOAK_SEED", 4242));
+}
+
 // Heap allowed to come and go after the warm-up: the allocator's own
 // rounding and the deques' blocks, nothing that grows with the run.
 constexpr std::size_t kHeapSlack = std::size_t{64} * 1024;
 
 TEST(LinkSoak, FindsTheInstrumentAgainAfterEveryFaultAndKeepsItsMemory) {
-    const auto seed = static_cast<uint32_t>(
-        FromEnvironment("VANTIRO_SOAK_SEED", static_cast<int64_t>(std::random_device{}())));
+    const uint32_t seed = SoakSeed();
     const int64_t ticks = FromEnvironment("VANTIRO_SOAK_TICKS", VANTIRO_SOAK_TICKS);
     std::printf("soak: seed %u (VANTIRO_SOAK_SEED=%u repeats this run), %lld Timer1 ticks\n", seed,
                 seed, static_cast<long long>(ticks));

@@ -101,7 +101,15 @@ QString DisplayText(const QWidget* display) {
 }
 
 DisplayAnnouncer::DisplayAnnouncer(QWidget* display, const QTimer* tick) : QObject(display) {
-    connect(tick, &QTimer::timeout, this, [this, display] {
+    const auto* row1 = display->findChild<const LcdRow*>(QStringLiteral("row1"));
+    const auto* row2 = display->findChild<const LcdRow*>(QStringLiteral("row2"));
+    if (!row1 || !row2) return;
+    // The rows are written at every tick, mostly with what they held: their
+    // bytes are compared (shared, not copied) before any text is decoded.
+    connect(tick, &QTimer::timeout, this, [this, display, row1, row2] {
+        if (row1->text() == bytes_[0] && row2->text() == bytes_[1]) return;
+        bytes_[0] = row1->text();
+        bytes_[1] = row2->text();
         QString now = DisplayText(display);
         if (now == shown_) return;
         std::swap(now, shown_);

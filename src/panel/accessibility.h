@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -28,6 +29,7 @@ signals:
     void textChanged(const QString& before, const QString& now);
 
 private:
+    QByteArray bytes_[2];
     QString shown_;
 };
 

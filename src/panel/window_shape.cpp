@@ -1,5 +1,6 @@
 #include "panel/window_shape.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vantiro {
@@ -30,10 +31,10 @@ QRegion OutlineFromPicture(const QImage& picture) {
 QPixmap WithSeeThrough(const QImage& picture, QRgb colour) {
     QImage image = picture.convertToFormat(QImage::Format_ARGB32);
     const QRgb transparent = colour | 0xFF000000u;
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (line[x] == transparent) line[x] = 0;
+        std::replace(line, line + width, transparent, QRgb{0});
     }
     return QPixmap::fromImage(image);
 }

@@ -127,17 +127,9 @@ protected:
             << sim->Log().right(3000).toStdString();
     }
 
-    // A process's panel window: its window of the panel's size. The caption
-    // is shown nowhere, so the tests do not go by it.
-    QString PanelWindowOf(qint64 pid) const {
-        for (const QString& shown : x.WindowsOf(pid))
-            if (x.Geometry(shown).size() == QSize(424, 506)) return shown;
-        return QString();
-    }
-
     void WaitForWindow() {
         const bool shown = WaitFor(
-            [&] { return !(window = PanelWindowOf(panel->processId())).isEmpty(); }, kWindowMs);
+            [&] { return !(window = x.PanelWindowOf(panel->processId())).isEmpty(); }, kWindowMs);
         ASSERT_TRUE(shown) << "panel "
                            << (panel->state() == QProcess::Running ? "running" : "ended")
                            << ", exit code " << panel->exitCode() << ", X server "
@@ -259,7 +251,7 @@ TEST_F(PanelE2E, ASecondCopyIsRefusedAndTheFirstRunsOn) {
     panel->kill();
     panel->waitForFinished();
     auto third = install.Start();
-    EXPECT_TRUE(WaitFor([&] { return !PanelWindowOf(third->processId()).isEmpty(); }, kWindowMs));
+    EXPECT_TRUE(WaitFor([&] { return !x.PanelWindowOf(third->processId()).isEmpty(); }, kWindowMs));
     EXPECT_TRUE(x.FindWindow("^Vantiro Error$").isEmpty());
     EXPECT_EQ(third->state(), QProcess::Running)
         << "X server " << x.display().toStdString() << (x.running() ? " running" : " gone");

@@ -49,11 +49,7 @@ public:
                        kWindowMs);
     }
 
-    QString PanelWindow() const {
-        for (const QString& shown : x_.WindowsOf(panel_.processId()))
-            if (x_.Geometry(shown).size() == QSize(424, 506)) return shown;
-        return QString();
-    }
+    QString PanelWindow() const { return x_.PanelWindowOf(panel_.processId()); }
 
     // For a failure message: how the panel stands and what it said.
     std::string Why() {

@@ -105,11 +105,7 @@ public:
     }
 
 private:
-    QString PanelWindow() const {
-        for (const QString& shown : x_.WindowsOf(panel_.processId()))
-            if (x_.Geometry(shown).size() == QSize(424, 506)) return shown;
-        return QString();
-    }
+    QString PanelWindow() const { return x_.PanelWindowOf(panel_.processId()); }
 
     const XSession& x_;
     QTemporaryDir dir_;

@@ -76,6 +76,14 @@ public:
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // A process's panel window: its visible window of the panel's size. The
+    // caption is shown nowhere, so the tests do not go by it.
+    QString PanelWindowOf(qint64 pid) const {
+        for (const QString& shown : WindowsOf(pid))
+            if (Geometry(shown).size() == QSize(424, 506)) return shown;
+        return QString();
+    }
+
     QRect Geometry(const QString& window) const {
         const QString shell = Xdotool({"getwindowgeometry", "--shell", window});
         QRect r;

@@ -1,8 +1,9 @@
-// Draws the panel's artwork into the directory given as the only argument:
-// background.png, key_00.png to key_31.png (image 2k shows key k pressed,
-// 2k + 1 released) and the five title-bar button pictures, each once more at
-// twice the pixels as NAME@2x.png, the name under which Qt looks for a
-// picture for screens of device pixel ratio above 1. Only 2x is drawn: Qt
+// Draws the panel's artwork into the directory given as the only argument, in
+// the form the program keeps its pictures (panel/picture_file.h):
+// background.pixels, key_00.pixels to key_31.pixels (image 2k shows key k
+// pressed, 2k + 1 released) and the five title-bar button pictures, each
+// once more at twice the pixels as NAME@2x.pixels, for screens of device
+// pixel ratio above 1. Only 2x is drawn: Qt
 // takes the next larger @Nx picture for a ratio in between, so 1.25 and 1.5
 // shrink the 2x one, which stays sharper than a 1x one blown up. The output
 // depends only on this code, Qt and the Liberation fonts, never on time or
@@ -12,8 +13,10 @@
 #include "background_art.h"
 #include "button_art.h"
 #include "key_art.h"
+#include "panel/picture_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -21,7 +24,10 @@ namespace {
 
 bool Save(const QImage& image, const QDir& dir, const QString& name) {
     const QString path = dir.filePath(name);
-    if (image.save(path, "PNG")) return true;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(vantiro::PictureFileBytes(image)) != -1 &&
+        file.flush())
+        return true;
     std::fprintf(stderr, "artgen: cannot write %s\n", qPrintable(path));
     return false;
 }
@@ -49,7 +55,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (int scale : {1, 2}) {
         const auto save = [&](const QImage& image, const QString& name) {
-            ok = Save(image, dir, scale == 1 ? name + ".png" : name + "@2x.png") && ok;
+            ok = Save(image, dir, name + (scale == 1 ? ".pixels" : "@2x.pixels")) && ok;
         };
         save(DrawBackground(scale), QStringLiteral("background"));
         for (int key = 0; key < kKeyCount; ++key) {

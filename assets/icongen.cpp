@@ -1,10 +1,14 @@
-// Draws the program's icon into OUTPUT_DIR as vantiro_SIZE.png, one square
-// picture per SIZE given. Like the panel's artwork the output depends only on
-// this code and Qt.
+// Draws the program's icon into OUTPUT_DIR, one square picture per SIZE
+// given: vantiro_SIZE.png for the desktop's icon theme and
+// vantiro_SIZE.pixels, the same in the form the program keeps its pictures,
+// for its windows. Like the panel's artwork the output depends only on this
+// code and Qt.
 
 #include "icon_art.h"
+#include "panel/picture_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,9 +29,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "icongen: not a size: %s\n", argv[i]);
             return 2;
         }
-        const QString path = dir.filePath(QStringLiteral("vantiro_%1.png").arg(size));
-        if (!DrawIcon(size).save(path, "PNG")) {
-            std::fprintf(stderr, "icongen: cannot write %s\n", qPrintable(path));
+        const QImage icon = DrawIcon(size);
+        const QString name = dir.filePath(QStringLiteral("vantiro_%1").arg(size));
+        QFile pixels(name + QStringLiteral(".pixels"));
+        if (!icon.save(name + QStringLiteral(".png"), "PNG") ||
+            !pixels.open(QIODevice::WriteOnly) ||
+            pixels.write(vantiro::PictureFileBytes(icon)) == -1 || !pixels.flush()) {
+            std::fprintf(stderr, "icongen: cannot write %s\n", qPrintable(name));
             ok = false;
         }
     }

@@ -9,7 +9,8 @@
 #   app       everything, and the artwork
 # The simulator and the artwork generator stand apart and include nothing
 # from src/, but for the simulator's one rule of writing line bytes as text,
-# which it shares with the panel's line trace.
+# which it shares with the panel's line trace, and the form of the program's
+# pictures, which the generators write and the panel reads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,7 +44,8 @@ done < <(find src -name '*.h' -o -name '*.cpp' | sort)
 
 for dir in sim assets; do
   if grep -rnE '^#include "(platform|link|settings|serial|panel|app)/' "$dir" |
-    grep -vE '^sim/[^:]+:[0-9]+:#include "link/printable_bytes\.h"'; then
+    grep -vE '^sim/[^:]+:[0-9]+:#include "link/printable_bytes\.h"' |
+    grep -vE '^assets/[^:]+:[0-9]+:#include "panel/picture_file\.h"'; then
     echo "$dir/ includes the program's headers"
     status=1
   fi

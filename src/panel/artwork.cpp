@@ -2,17 +2,20 @@
 
 #include <QGuiApplication>
 
+#include "panel/picture_file.h"
+
 namespace vantiro {
 
 QImage ArtPicture(const QString& name, qreal devicePixelRatio) {
     const QString path = QStringLiteral(":/assets/") + name;
-    // A plain name never brings the @2x picture, whatever the screen: Qt
-    // looks for @Nx files only when an icon is made from a file.
     if (devicePixelRatio > 1.0) {
-        QImage twice(path + QStringLiteral("@2x.png"));
-        if (!twice.isNull()) return twice;
+        QImage twice = PictureFromResource(path + QStringLiteral("@2x.pixels"));
+        if (!twice.isNull()) {
+            twice.setDevicePixelRatio(2.0);
+            return twice;
+        }
     }
-    return QImage(path + QStringLiteral(".png"));
+    return PictureFromResource(path + QStringLiteral(".pixels"));
 }
 
 QImage ArtPicture(const QString& name) {

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPainter>
 
+#include "panel/picture_file.h"
+
 namespace vantiro {
 namespace {
 
@@ -34,8 +36,8 @@ private:
     const QIcon& Loaded() {
         if (icon_.isNull()) {
             const QDir pictures(QStringLiteral(":/icons"));
-            for (const QString& name : pictures.entryList({QStringLiteral("vantiro_*.png")}))
-                icon_.addFile(pictures.filePath(name));
+            for (const QString& name : pictures.entryList({QStringLiteral("vantiro_*.pixels")}))
+                icon_.addPixmap(QPixmap::fromImage(PictureFromResource(pictures.filePath(name))));
         }
         return icon_;
     }

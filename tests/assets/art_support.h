@@ -8,28 +8,31 @@
 #include <ostream>
 #include <vector>
 
+#include "panel/picture_file.h"
+
 // Loading the compiled-in artwork and looking at its pure-red pixels, the
 // colour that the panel cuts out or draws transparent.
 
 inline QStringList KeyImageNames() {
     QStringList names;
-    for (int i = 0; i < 32; ++i) names << QStringLiteral("key_%1.png").arg(i, 2, 10, QChar('0'));
+    for (int i = 0; i < 32; ++i) names << QStringLiteral("key_%1.pixels").arg(i, 2, 10, QChar('0'));
     return names;
 }
 
 inline QStringList ButtonPictureNames() {
-    return {QStringLiteral("button_close.png"), QStringLiteral("button_config.png"),
-            QStringLiteral("button_english.png"), QStringLiteral("button_chinese.png"),
-            QStringLiteral("button_9600.png")};
+    return {QStringLiteral("button_close.pixels"), QStringLiteral("button_config.pixels"),
+            QStringLiteral("button_english.pixels"), QStringLiteral("button_chinese.pixels"),
+            QStringLiteral("button_9600.pixels")};
 }
 
-// The name of a picture's drawing at twice the pixels: "key_07@2x.png".
+// The name of a picture's drawing at twice the pixels: "key_07@2x.pixels".
 inline QString TwiceName(const QString& name) {
-    return name.chopped(4) + QStringLiteral("@2x.png");
+    return name.chopped(7) + QStringLiteral("@2x.pixels");
 }
 
 inline QStringList OneXArtNames() {
-    return QStringList{QStringLiteral("background.png")} + KeyImageNames() + ButtonPictureNames();
+    return QStringList{QStringLiteral("background.pixels")} + KeyImageNames() +
+           ButtonPictureNames();
 }
 
 inline QStringList AllArtNames() {
@@ -48,7 +51,7 @@ inline QString ResourcePath(const QString& name) {
 }
 
 inline QImage LoadArt(const QString& name) {
-    return QImage(ResourcePath(name));
+    return vantiro::PictureFromResource(ResourcePath(name));
 }
 
 inline bool IsPureRed(QRgb c) {

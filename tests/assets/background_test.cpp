@@ -12,7 +12,7 @@ const QColor kDisplayGrey(100, 100, 100);
 class BackgroundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        image = LoadArt(QStringLiteral("background.png"));
+        image = LoadArt(QStringLiteral("background.pixels"));
         ASSERT_EQ(image.size(), QSize(424, 506));
     }
     QImage image;

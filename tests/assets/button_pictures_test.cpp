@@ -49,7 +49,7 @@ TEST_P(ButtonPictureTest, BlackStrokesWithWhiteShadowOnPureRed) {
 
 INSTANTIATE_TEST_SUITE_P(AllButtons, ButtonPictureTest, ::testing::ValuesIn(ButtonPictureNames()),
                          [](const auto& info) {
-                             return info.param.mid(7).chopped(4).toStdString();
+                             return info.param.mid(7).chopped(7).toStdString();
                          });
 
 TEST(ButtonPictureSetTest, EveryPictureDiffersFromEveryOther) {

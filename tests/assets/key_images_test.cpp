@@ -34,7 +34,7 @@ QColor LegendOf(int image) {
 // The colour of the face the keys lie on, as the background shows it at a
 // key's place.
 QRgb FaceUnderTheKeys() {
-    return LoadArt(QStringLiteral("background.png")).pixel(60, 232);
+    return LoadArt(QStringLiteral("background.pixels")).pixel(60, 232);
 }
 
 // A shade between the face and black, as the rim's soft outer edge is: each

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "panel/picture_file.h"
 #include "sim_process.h"
 #include "vantiro_assets.h"
 #include "x_session.h"
@@ -85,7 +86,8 @@ protected:
 
 TEST_P(ScaledPanel, ShapeIsTheOutlineScaledAndKeysAndCaseWork) {
     const int ratio = GetParam();
-    const QImage background(QStringLiteral(":/assets/background.png"));
+    const QImage background =
+        vantiro::PictureFromResource(QStringLiteral(":/assets/background.pixels"));
     ASSERT_EQ(background.size(), kPanelSize);
 
     // Every device pixel is in the X shape exactly when the panel pixel it

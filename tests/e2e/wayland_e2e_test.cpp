@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "panel/picture_file.h"
 #include "sim_process.h"
 #include "vantiro_assets.h"
 #include "weston_session.h"
@@ -124,8 +125,9 @@ TEST_P(WaylandPanelAtScale, StartsOnWaylandMirrorsTheInstrumentAndShowsItsShape)
             ASSERT_FALSE(IsPureRed(shown.pixel(x, y))) << x << "," << y;
     // The lettering is the drawing for the scale, pixel for pixel: at 2 the
     // 2x drawing, not the 1x one enlarged.
-    const QImage drawing(scale == 1 ? QStringLiteral(":/assets/background.png")
-                                    : QStringLiteral(":/assets/background@2x.png"));
+    const QImage drawing =
+        vantiro::PictureFromResource(scale == 1 ? QStringLiteral(":/assets/background.pixels")
+                                                : QStringLiteral(":/assets/background@2x.pixels"));
     const QRect name(QPoint(59, 75) * scale, QSize(184, 19) * scale);
     EXPECT_EQ(shown.copy(name).convertToFormat(QImage::Format_RGB32),
               drawing.copy(name).convertToFormat(QImage::Format_RGB32));

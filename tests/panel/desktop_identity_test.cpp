@@ -12,6 +12,7 @@
 #include "fake_comm_device.h"
 #include "panel/guarded_application.h"
 #include "panel/main_window.h"
+#include "panel/picture_file.h"
 #include "panel/setup_dialog.h"
 
 using namespace vantiro;
@@ -24,7 +25,7 @@ QImage IconAt(const QIcon& icon, int size) {
 }
 
 QImage ProgramPicture(int size) {
-    return QImage(QStringLiteral(":/icons/vantiro_%1.png").arg(size))
+    return PictureFromResource(QStringLiteral(":/icons/vantiro_%1.pixels").arg(size))
         .convertToFormat(QImage::Format_ARGB32);
 }
 

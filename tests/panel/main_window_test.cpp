@@ -20,6 +20,7 @@
 #include "panel/keypad_layout.h"
 #include "panel/lcd_row.h"
 #include "panel/main_window.h"
+#include "panel/picture_file.h"
 #include "panel/setup_dialog.h"
 #include "platform/executable_dir.h"
 #include "settings/config_file.h"
@@ -96,7 +97,8 @@ QColor DarkestColour(QWidget* widget) {
 }
 
 QImage KeyPicture(int i) {
-    return QImage(QStringLiteral(":/assets/key_%1.png").arg(i, 2, 10, QLatin1Char('0')));
+    return PictureFromResource(
+        QStringLiteral(":/assets/key_%1.pixels").arg(i, 2, 10, QLatin1Char('0')));
 }
 
 class MainWindowTest : public ::testing::Test {

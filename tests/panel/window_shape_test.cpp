@@ -3,6 +3,7 @@
 #include <QImage>
 #include <ostream>
 
+#include "panel/picture_file.h"
 #include "panel/window_shape.h"
 
 using namespace vantiro;
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
 
 TEST(WindowShapeOfThePanel, LosesExactlyItsFourCorners) {
-    const QImage background(QStringLiteral(":/assets/background.png"));
+    const QImage background = PictureFromResource(QStringLiteral(":/assets/background.pixels"));
     ASSERT_EQ(background.size(), QSize(424, 506));
     const QRegion outline = OutlineFromPicture(background);
     EXPECT_EQ(Area(outline), 424L * 506 - 426);

@@ -12,8 +12,9 @@ QRegion OutlineFromPicture(const QImage& picture);
 // The one colour the artwork uses for "not there".
 inline constexpr QRgb kPureRed = 0xFFFF0000u;
 
+// Whatever its alpha: the colour alone counts.
 inline bool IsPureRed(QRgb pixel) {
-    return qRed(pixel) == 255 && qGreen(pixel) == 0 && qBlue(pixel) == 0;
+    return (pixel & 0x00FFFFFFu) == (kPureRed & 0x00FFFFFFu);
 }
 
 // The picture with every pixel of one colour see-through. Its device pixel

@@ -3,11 +3,11 @@
 // background.pixels, key_00.pixels to key_31.pixels (image 2k shows key k
 // pressed, 2k + 1 released) and the five title-bar button pictures, each
 // once more at twice the pixels as NAME@2x.pixels, for screens of device
-// pixel ratio above 1. Only 2x is drawn: Qt
-// takes the next larger @Nx picture for a ratio in between, so 1.25 and 1.5
-// shrink the 2x one, which stays sharper than a 1x one blown up. The output
-// depends only on this code, Qt and the Liberation fonts, never on time or
-// chance, so every build draws the same pixels.
+// pixel ratio above 1. Only 2x is drawn: Qt takes the next larger @Nx
+// picture for a ratio in between, so 1.25 and 1.5 shrink the 2x one, which
+// stays sharper than a 1x one blown up. The output depends only on this
+// code, Qt and the Liberation fonts, never on time or chance, so every build
+// draws the same pixels.
 
 #include "art_fonts.h"
 #include "background_art.h"
@@ -16,7 +16,6 @@
 #include "panel/picture_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -24,10 +23,7 @@ namespace {
 
 bool Save(const QImage& image, const QDir& dir, const QString& name) {
     const QString path = dir.filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(vantiro::PictureFileBytes(image)) != -1 &&
-        file.flush())
-        return true;
+    if (vantiro::SavePictureFile(image, path)) return true;
     std::fprintf(stderr, "artgen: cannot write %s\n", qPrintable(path));
     return false;
 }

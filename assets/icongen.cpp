@@ -8,7 +8,6 @@
 #include "panel/picture_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,10 +30,8 @@ int main(int argc, char** argv) {
         }
         const QImage icon = DrawIcon(size);
         const QString name = dir.filePath(QStringLiteral("vantiro_%1").arg(size));
-        QFile pixels(name + QStringLiteral(".pixels"));
         if (!icon.save(name + QStringLiteral(".png"), "PNG") ||
-            !pixels.open(QIODevice::WriteOnly) ||
-            pixels.write(vantiro::PictureFileBytes(icon)) == -1 || !pixels.flush()) {
+            !vantiro::SavePictureFile(icon, name + QStringLiteral(".pixels"))) {
             std::fprintf(stderr, "icongen: cannot write %s\n", qPrintable(name));
             ok = false;
         }

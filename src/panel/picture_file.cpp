@@ -1,5 +1,6 @@
 #include "panel/picture_file.h"
 
+#include <QFile>
 #include <QResource>
 #include <QSysInfo>
 #include <QtEndian>
@@ -40,6 +41,12 @@ QByteArray PictureFileBytes(const QImage& picture) {
         for (int x = 0; x < image.width(); ++x) AppendNumber(bytes, line[x]);
     }
     return bytes;
+}
+
+bool SavePictureFile(const QImage& picture, const QString& path) {
+    const QByteArray bytes = PictureFileBytes(picture);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
 QImage PictureFromFileBytes(const QByteArray& bytes) {

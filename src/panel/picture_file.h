@@ -15,6 +15,9 @@ namespace vantiro {
 // The bytes of a picture in that form.
 QByteArray PictureFileBytes(const QImage& picture);
 
+// Writes a picture in that form to a file; false when it could not.
+bool SavePictureFile(const QImage& picture, const QString& path);
+
 // The picture the bytes hold, drawn from them without a copy while they
 // last; a null image when they hold none.
 QImage PictureFromFileBytes(const QByteArray& bytes);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include "panel/picture_file.h"
@@ -64,6 +66,21 @@ TEST(PictureFile, SharesTheBytesUntilWrittenTo) {
               static_cast<const void*>(bytes.constData() + 16));
     picture.setPixel(0, 0, 0xFF000000u);
     EXPECT_EQ(PictureFromFileBytes(bytes), Pattern(QImage::Format_RGB32));
+}
+
+// A generator that cannot write its picture must know it, or a build would
+// go on with a missing or short file.
+TEST(PictureFile, IsSavedWholeOrReportedNotSaved) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage picture = Pattern(QImage::Format_ARGB32);
+    const QString path = dir.filePath(QStringLiteral("p.pixels"));
+    ASSERT_TRUE(SavePictureFile(picture, path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), PictureFileBytes(picture));
+    EXPECT_FALSE(SavePictureFile(picture, dir.filePath(QStringLiteral("no/such/p.pixels"))));
+    EXPECT_FALSE(SavePictureFile(picture, QStringLiteral("/dev/full")));
 }
 
 QByteArray WithNumber(QByteArray bytes, int at, quint32 number) {

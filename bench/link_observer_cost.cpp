@@ -13,20 +13,15 @@ namespace {
 
 using namespace vantiro;
 
-// An instrument on the far end of an in-memory line: "UP" to the search
+// An instrument on the far end of an in-memory socket (no line format): "UP" to the search
 // probe, a display frame to everything else.
-class AnsweringDevice : public CommDevice {
+class AnsweringDevice : public Transport {
 public:
     void SetActive(bool active) override { active_ = active; }
     bool Active() const override { return active_; }
     void SetPortNo(int portNo) override { portNo_ = portNo; }
     int PortNo() const override { return portNo_; }
-    void SetBaud(TBaudRate) override {}
-    void SetParity(TParity) override {}
-    void SetByteSize(int) override {}
-    void SetStopBits(TStopBits) override {}
-    void SetFlowControl(TFlowControl) override {}
-    void SetAutoAnswer(int) override {}
+    void Purge() override {}
 
     int Read(uint8_t* buffer, int max) override {
         const int n = std::min(max, static_cast<int>(pending_.size()));

@@ -21,7 +21,7 @@
 #include <string>
 #include <thread>
 
-#include "serial/serial_comm_device.h"
+#include "serial/serial_transport.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     }
     {
         StreamingPty pty;
-        vantiro::SerialCommDevice device(pty.PortDir());
+        vantiro::SerialTransport device(pty.PortDir());
         device.SetPortNo(1);
         device.SetActive(true);
         pty.Start();
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
                 return static_cast<long>(device.Read(buffer, sizeof buffer));
             },
             [&] { device.Write(reinterpret_cast<const uint8_t*>(kPoll), sizeof kPoll - 1); });
-        std::printf("  SerialCommDevice, frames streaming        %6.1f/s  (%ld bytes read)\n",
+        std::printf("  SerialTransport, frames streaming        %6.1f/s  (%ld bytes read)\n",
                     figures.wakesPerSecond, figures.bytesRead);
     }
     {

@@ -18,7 +18,7 @@
 #include "platform/port_path.h"
 #include "platform/single_instance.h"
 #include "platform/system_language.h"
-#include "serial/serial_comm_device.h"
+#include "serial/serial_transport.h"
 #include "vantiro_assets.h"
 
 namespace vantiro {
@@ -27,7 +27,7 @@ namespace {
 void Run(const CommandLine& commandLine) {
     InitVantiroAssets();
     InstallFontSubstitutes();
-    SerialCommDevice device;
+    SerialTransport device;
     MainWindow mainWindow(device);  // hidden, shaped, its timers running
     // The title the desktop shows for the program (WM_CLASS on X11).
     QApplication::setApplicationName(QStringLiteral("Vantiro"));

@@ -1,7 +1,7 @@
 #include "link/device_link.h"
 
 namespace vantiro {
-DeviceLink::DeviceLink(CommDevice& device, LcdDisplay& display)
+DeviceLink::DeviceLink(Transport& device, LcdDisplay& display)
     : mirror_(display),
       scanner_(device),
       port_(device, mirror_),

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "link/comm_device.h"
 #include "link/display.h"
 #include "link/display_mirror.h"
 #include "link/line_settings.h"
@@ -11,6 +10,7 @@
 #include "link/link_supervisor.h"
 #include "link/port_binding.h"
 #include "link/reply_scanner.h"
+#include "link/transport.h"
 #include "link/typed_keys.h"
 
 namespace vantiro {
@@ -21,7 +21,7 @@ namespace vantiro {
 // runs on one thread, so the parts share no locks.
 class DeviceLink {
 public:
-    DeviceLink(CommDevice& device, LcdDisplay& display);
+    DeviceLink(Transport& device, LcdDisplay& display);
     // The parts refer to one another.
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
@@ -30,6 +30,7 @@ public:
     void OpenPort() { port_.OpenPort(); }    // applies activeSettings; outcome in PortOpen()
     void ClosePort() { port_.ClosePort(); }  // leaves PortOpen() as it is
     bool PortOpen() const { return port_.PortOpen(); }
+    const std::string& WhyPortNotOpen() const { return port_.WhyNotOpen(); }
 
     const LineSettings& ActiveSettings() const { return port_.ActiveSettings(); }
     void SetActiveSettings(const LineSettings& settings) { port_.SetActiveSettings(settings); }

@@ -23,14 +23,15 @@ public:
     // Bytes taken from the port's receive queue.
     virtual void BytesReceived(std::string_view) {}
 
-    // The port opened with these settings, already brought into range.
-    virtual void PortOpened(const LineSettings&) {}
+    // The port opened with these settings, already brought into range;
+    // what it is, for people, when the port says (empty otherwise).
+    virtual void PortOpened(const LineSettings&, const std::string& /*description*/) {}
     // The port would not open with these settings; why, in words.
     virtual void PortNotOpened(const LineSettings&, const std::string& /*reason*/) {}
     // The open port was closed: to be opened afresh, or held for the setup dialog.
     virtual void PortClosed(uint32_t /*port*/) {}
     // The device went away under the open port.
-    virtual void PortLost(uint32_t /*port*/) {}
+    virtual void PortLost(uint32_t /*port*/, const std::string& /*description*/) {}
 
     // A line-search step (0..32) is about to open the port with its settings.
     virtual void SearchStepTaken(int /*index*/, const SearchStep&) {}

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "link/comm_device.h"
 #include "link/display_mirror.h"
 #include "link/link_observer.h"
 #include "link/port_binding.h"
 #include "link/reply_scanner.h"
+#include "link/transport.h"
 
 namespace vantiro {
 // The supervisor's phase (linkPhase), in the codes the protocol gives them.
@@ -35,7 +35,7 @@ inline constexpr int32_t kReopenTicks = 10;
 // counts keep the widths the timing rules are stated in.
 class LinkSupervisor {
 public:
-    LinkSupervisor(CommDevice& device, PortBinding& port, ReplyScanner& scanner,
+    LinkSupervisor(Transport& device, PortBinding& port, ReplyScanner& scanner,
                    DisplayMirror& mirror)
         : device_(device), port_(port), scanner_(scanner), mirror_(mirror) {}
 
@@ -79,7 +79,7 @@ private:
     void FallBackToSearch();
     void ReopenWhenDue();
 
-    CommDevice& device_;
+    Transport& device_;
     PortBinding& port_;
     ReplyScanner& scanner_;
     DisplayMirror& mirror_;

@@ -44,19 +44,26 @@ void PortBinding::OpenPort() {
     CloseDevice();
     heldClosed_ = false;
     device_.SetPortNo(static_cast<int>(activeSettings_.port));
-    device_.SetBaud(BaudFor(activeSettings_.baud));
-    device_.SetParity(ParityFor(activeSettings_.parity));
-    device_.SetByteSize(ByteSizeFor(activeSettings_.byteSize));
+    // The settings are brought into range whether or not the port has a
+    // line to apply them to.
+    const TBaudRate baud = BaudFor(activeSettings_.baud);
+    const TParity parity = ParityFor(activeSettings_.parity);
+    const int byteSize = ByteSizeFor(activeSettings_.byteSize);
     activeSettings_.stopBits = 2;
-    device_.SetStopBits(sbTwoStopBit);
-    device_.SetFlowControl(fcNone);
-    device_.SetAutoAnswer(0);
+    if (LineControl* line = device_.Line()) {
+        line->SetBaud(baud);
+        line->SetParity(parity);
+        line->SetByteSize(byteSize);
+        line->SetStopBits(sbTwoStopBit);
+        line->SetFlowControl(fcNone);
+    }
     const std::string port = "COM" + std::to_string(device_.PortNo());
     try {
         device_.SetActive(true);
     } catch (const EComm32Error& error) {
         portOpen_ = false;
         mayReopen_ = error.kind() != PortRefusal::settingsRefused;
+        whyNotOpen_ = error.what();
         // The display only names the port; the reason and its remedy go
         // where the user who started the program can read them.
         Report("cannot open " + port + ": " + error.what() +
@@ -65,9 +72,11 @@ void PortBinding::OpenPort() {
         mirror_.ShowPortError(device_.PortNo());
         return;
     }
-    if (observer_) observer_->PortOpened(activeSettings_);
+    device_.Purge();
+    if (observer_) observer_->PortOpened(activeSettings_, device_.Description());
     portOpen_ = true;
     mayReopen_ = false;
+    whyNotOpen_.clear();
     if (!lastReport_.empty()) Report(port + " is open");
     lastReport_.clear();
 }
@@ -87,8 +96,11 @@ bool PortBinding::NoticeVanishedDevice() {
     if (!portOpen_ || heldClosed_ || device_.Active()) return false;
     portOpen_ = false;
     mayReopen_ = true;
-    if (observer_) observer_->PortLost(static_cast<uint32_t>(device_.PortNo()));
+    whyNotOpen_ = "the device went away (unplugged?)";
+    const std::string description = device_.Description();
+    if (observer_) observer_->PortLost(static_cast<uint32_t>(device_.PortNo()), description);
     Report("COM" + std::to_string(device_.PortNo()) +
+           (description.empty() ? "" : " (" + description + ")") +
            " went away (unplugged?); trying to open it again every second");
     return true;
 }

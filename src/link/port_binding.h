@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "link/comm_device.h"
 #include "link/display_mirror.h"
 #include "link/line_settings.h"
 #include "link/link_observer.h"
+#include "link/transport.h"
 
 namespace vantiro {
 // Binds the serial component to the line settings in use (activeSettings):
@@ -17,7 +17,7 @@ namespace vantiro {
 // may be tried again every second for as long as the reason lasts.
 class PortBinding {
 public:
-    PortBinding(CommDevice& device, DisplayMirror& mirror) : device_(device), mirror_(mirror) {}
+    PortBinding(Transport& device, DisplayMirror& mirror) : device_(device), mirror_(mirror) {}
 
     // Applies activeSettings and opens the port; the outcome is left in PortOpen().
     void OpenPort();
@@ -35,6 +35,9 @@ public:
     // granted), so that opening it again is worth trying. A device that
     // refuses the line settings will refuse them again.
     bool MayReopen() const { return mayReopen_; }
+    // Why the port is not open, in words a user can act on; empty while it
+    // is open or before it was first opened.
+    const std::string& WhyNotOpen() const { return whyNotOpen_; }
 
     const LineSettings& ActiveSettings() const { return activeSettings_; }
     void SetActiveSettings(const LineSettings& settings) { activeSettings_ = settings; }
@@ -53,7 +56,7 @@ private:
     // Writes the line unless it repeats the last one.
     void Report(const std::string& line);
 
-    CommDevice& device_;
+    Transport& device_;
     DisplayMirror& mirror_;
     LinkObserver* observer_ = nullptr;
     LineSettings activeSettings_;
@@ -61,6 +64,7 @@ private:
     bool heldClosed_ = false;  // by ClosePort, until the next OpenPort
     bool mayReopen_ = false;
     std::string lastReport_;  // empty while the port opens
+    std::string whyNotOpen_;
 };
 
 }  // namespace vantiro

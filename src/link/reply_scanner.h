@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "link/comm_device.h"
 #include "link/display.h"
 #include "link/link_observer.h"
+#include "link/transport.h"
 
 namespace vantiro {
 // Where the line stands between a message and its reply (replyState).
@@ -23,7 +23,7 @@ enum class ReplyState : int32_t {
 // built from signed bytes and kept unsigned.
 class ReplyScanner {
 public:
-    explicit ReplyScanner(CommDevice& device) : device_(device) {}
+    explicit ReplyScanner(Transport& device) : device_(device) {}
 
     // One Timer0 tick. While the link searches only the "UP" reply is looked
     // for; the result is true on the tick that recognises one.
@@ -58,7 +58,7 @@ private:
     void TakeCursorFrame();
     void TakeDisplayFrame();
 
-    CommDevice& device_;
+    Transport& device_;
     LinkObserver* observer_ = nullptr;
     std::array<uint8_t, 256> rxChunk_{};   // one read from the port
     std::array<uint8_t, 256> rxBuffer_{};  // bytes gathered since it was last emptied

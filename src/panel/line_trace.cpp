@@ -93,8 +93,16 @@ void LineTrace::BytesReceived(std::string_view bytes) {
     Write(u"rx", Escaped(bytes));
 }
 
-void LineTrace::PortOpened(const LineSettings& settings) {
-    Note(QStringLiteral("%1 opened: %2").arg(PortName(settings.port), Format(settings)));
+// The port's description, in brackets after its name, when it has one.
+static QString Described(uint32_t port, const std::string& description) {
+    return description.empty()
+               ? PortName(port)
+               : QStringLiteral("%1 (%2)").arg(PortName(port), QString::fromLocal8Bit(description));
+}
+
+void LineTrace::PortOpened(const LineSettings& settings, const std::string& description) {
+    Note(QStringLiteral("%1 opened: %2")
+             .arg(Described(settings.port, description), Format(settings)));
 }
 
 void LineTrace::PortNotOpened(const LineSettings& settings, const std::string& reason) {
@@ -106,8 +114,8 @@ void LineTrace::PortClosed(uint32_t port) {
     Note(QStringLiteral("%1 closed").arg(PortName(port)));
 }
 
-void LineTrace::PortLost(uint32_t port) {
-    Note(QStringLiteral("%1 went away").arg(PortName(port)));
+void LineTrace::PortLost(uint32_t port, const std::string& description) {
+    Note(QStringLiteral("%1 went away").arg(Described(port, description)));
 }
 
 void LineTrace::SearchStepTaken(int index, const SearchStep& step) {

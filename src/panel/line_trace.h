@@ -52,10 +52,10 @@ public:
 
     void BytesSent(std::string_view bytes) override;
     void BytesReceived(std::string_view bytes) override;
-    void PortOpened(const LineSettings& settings) override;
+    void PortOpened(const LineSettings& settings, const std::string& description) override;
     void PortNotOpened(const LineSettings& settings, const std::string& reason) override;
     void PortClosed(uint32_t port) override;
-    void PortLost(uint32_t port) override;
+    void PortLost(uint32_t port, const std::string& description) override;
     void SearchStepTaken(int index, const SearchStep& step) override;
     void InstrumentFound(const LineSettings& settings) override;
     void GreetingDue() override;

@@ -42,7 +42,7 @@ LcdRow* MakeRow(QWidget* display, const char* name, const QRect& box) {
 
 }  // namespace
 
-MainWindow::MainWindow(CommDevice& device, std::function<void()> click, QWidget* parent)
+MainWindow::MainWindow(Transport& device, std::function<void()> click, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       link(device, rowsDisplay),
       keyClick(std::move(click)) {

@@ -30,7 +30,7 @@ class MainWindow : public QWidget {
 public:
     // click sounds the key click; it must return at once. By default the
     // system's own beep.
-    explicit MainWindow(CommDevice& device, std::function<void()> click = SystemBeep,
+    explicit MainWindow(Transport& device, std::function<void()> click = SystemBeep,
                         QWidget* parent = nullptr);
     ~MainWindow() override;
 

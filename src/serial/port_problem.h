@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "link/comm_device.h"
+#include "link/transport.h"
 
 namespace vantiro {
 // Why a serial device cannot be opened, in words a user can act on: what

@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "link/comm_device.h"
+#include "link/transport.h"
 
 namespace vantiro {
-// What SerialCommDevice does with the device itself, beside QSerialPort: one
+// What SerialTransport does with the device itself, beside QSerialPort: one
 // implementation per platform.
 namespace serial_native {
 

@@ -8,7 +8,7 @@
 
 #include "link/device_link.h"
 #include "link/framing.h"
-#include "serial/serial_comm_device.h"
+#include "serial/serial_transport.h"
 #include "sim_process.h"
 
 using namespace vantiro;
@@ -31,7 +31,7 @@ TEST(LinkOverASimulator, SearchesGreetsPollsSendsKeysAndFallsBack) {
     SimProcess sim(dir.filePath("sim.log"), {"--baud", "2400", "--link", dir.filePath("COM1")});
     ASSERT_FALSE(sim.device().isEmpty());
 
-    SerialCommDevice device(dir.path().toStdString());
+    SerialTransport device(dir.path().toStdString());
     RecordingDisplay display;
     DeviceLink link(device, display);
     link.SetActiveSettings({1, 9600, 0, 8, 2});

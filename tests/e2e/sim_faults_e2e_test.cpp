@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "link/device_link.h"
-#include "serial/serial_comm_device.h"
+#include "serial/serial_transport.h"
 #include "sim_process.h"
 
 using namespace vantiro;
@@ -95,7 +95,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<SimProcess> sim;
-    SerialCommDevice device{dir.path().toStdString()};
+    SerialTransport device{dir.path().toStdString()};
     RecordingDisplay display;
     DeviceLink link{device, display};
     QTimer timer0;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../link/fake_comm_device.h"
+#include "../link/fake_transport.h"
 #include "link/display_mirror.h"
 #include "link/port_binding.h"
 #include "settings/config_file.h"
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(IsApplicable(active), "the line values are within what the port takes");
 
     // Opening the port brings them into the port's own tables.
-    FakeCommDevice device;
+    FakeTransport device;
     FakeDisplay display;
     DisplayMirror mirror(display);
     PortBinding binding(device, mirror);

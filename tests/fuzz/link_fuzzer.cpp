@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../link/fake_comm_device.h"
 #include "../link/fake_instrument.h"
+#include "../link/fake_transport.h"
 #include "link/device_link.h"
 #include "link/framing.h"
 
@@ -39,7 +39,7 @@ bool IsReplyState(ReplyState state) {
 }
 
 void CheckInvariants(const DeviceLink& link, const FakeDisplay& display,
-                     const FakeCommDevice& device) {
+                     const FakeTransport& device) {
     const ReplyScanner& scanner = link.Scanner();
     const LinkSupervisor& supervisor = link.Supervisor();
     Check(scanner.rxLength() >= 0 && scanner.rxLength() <= 254, "rxLength within 0..254");
@@ -57,7 +57,7 @@ void CheckInvariants(const DeviceLink& link, const FakeDisplay& display,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FakeCommDevice device;
+    FakeTransport device;
     FakeDisplay display;
     DeviceLink link(device, display);
     link.SetActiveSettings({1, 9600, 0, 8, 2});

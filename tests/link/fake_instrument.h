@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "fake_comm_device.h"
+#include "fake_transport.h"
 
 namespace vantiro {
-// A field transmitter on the far end of a FakeCommDevice. It hears only what
+// A field transmitter on the far end of a FakeTransport. It hears only what
 // is sent at its own baud and parity, answers the search probe with "UP" and
 // every command with a cursor frame and a display frame, at once.
 class FakeInstrument {
 public:
-    explicit FakeInstrument(FakeCommDevice& device, TBaudRate baud = br9600,
+    explicit FakeInstrument(FakeTransport& device, TBaudRate baud = br9600,
                             TParity parity = ptNoParity)
         : device_(device), baud(baud), parity(parity) {
         device_.onLine = [this](const std::string& bytes) { Hear(bytes); };
@@ -65,7 +65,7 @@ public:
         hold = false;
     }
 
-    FakeCommDevice& device_;
+    FakeTransport& device_;
     TBaudRate baud;
     TParity parity;
     bool silent = false;

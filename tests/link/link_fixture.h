@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_comm_device.h"
 #include "fake_instrument.h"
+#include "fake_transport.h"
 #include "link/device_link.h"
 
 namespace vantiro {
@@ -14,7 +14,7 @@ namespace vantiro {
 // main window done: activeSettings from the configuration, port opened.
 class LinkFixture : public ::testing::Test {
 protected:
-    FakeCommDevice device;
+    FakeTransport device;
     FakeDisplay display;
     DeviceLink link{device, display};
     // The parts' state, read-only.

@@ -19,12 +19,16 @@ class EventLog : public LinkObserver {
 public:
     void BytesSent(std::string_view bytes) override { Add("tx " + PrintableBytes(bytes)); }
     void BytesReceived(std::string_view bytes) override { Add("rx " + PrintableBytes(bytes)); }
-    void PortOpened(const LineSettings& s) override { Add("opened " + Line(s)); }
+    void PortOpened(const LineSettings& s, const std::string&) override {
+        Add("opened " + Line(s));
+    }
     void PortNotOpened(const LineSettings& s, const std::string& reason) override {
         Add("not opened " + Line(s) + ": " + reason);
     }
     void PortClosed(uint32_t port) override { Add("closed COM" + std::to_string(port)); }
-    void PortLost(uint32_t port) override { Add("lost COM" + std::to_string(port)); }
+    void PortLost(uint32_t port, const std::string&) override {
+        Add("lost COM" + std::to_string(port));
+    }
     void SearchStepTaken(int index, const SearchStep& step) override {
         Add("step " + std::to_string(index) + " " + std::to_string(step.baud) + "/" +
             std::to_string(step.parity));

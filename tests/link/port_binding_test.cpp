@@ -67,6 +67,40 @@ TEST_F(PortBinding, OpenPortOnAnOpenPortClosesAndReopensIt) {
     EXPECT_TRUE(device.Active());
 }
 
+// A port without a line (a network socket) takes no line format, yet the
+// settings are brought into range as for a serial port.
+TEST_F(PortBinding, APortWithoutALineOpensAndTheSettingsAreStillWrittenBack) {
+    device.hasLine = false;
+    link.SetActiveSettings({2, 56000, 3, 4, 1});
+    link.OpenPort();
+    EXPECT_TRUE(link.PortOpen());
+    EXPECT_EQ(device.applied.baud, br115200);  // as the port had it: nothing set
+    EXPECT_EQ(link.ActiveSettings(), (LineSettings{2, 9600, 0, 8, 2}));
+}
+
+// What reached the port before the opening answers nothing sent on it.
+TEST_F(PortBinding, EachOpeningPurgesAndARefusedOneDoesNot) {
+    link.OpenPort();
+    EXPECT_EQ(device.purgeCount, 1);
+    device.failOpen = true;
+    link.OpenPort();
+    EXPECT_EQ(device.purgeCount, 1);
+}
+
+TEST_F(PortBinding, WhyNotOpenNamesTheRefusalUntilThePortOpens) {
+    device.failOpen = true;
+    device.refusalText = "held by minicom (pid 42)";
+    link.OpenPort();
+    EXPECT_EQ(link.WhyPortNotOpen(), "held by minicom (pid 42)");
+    device.failOpen = false;
+    link.OpenPort();
+    EXPECT_EQ(link.WhyPortNotOpen(), "");
+    device.Unplug();
+    link.Timer1Timer();
+    EXPECT_FALSE(link.PortOpen());
+    EXPECT_NE(link.WhyPortNotOpen(), "");
+}
+
 TEST_F(PortBinding, ClosePortLeavesPortOpenAsItWas) {
     link.OpenPort();
     link.ClosePort();

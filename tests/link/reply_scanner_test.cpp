@@ -5,8 +5,8 @@
 #include <ostream>
 
 #include "case_name.h"
-#include "fake_comm_device.h"
 #include "fake_instrument.h"
+#include "fake_transport.h"
 
 using namespace vantiro;
 
@@ -24,7 +24,7 @@ protected:
         return FakeInstrument::DisplayFrame(r1, r2);
     }
 
-    FakeCommDevice device;
+    FakeTransport device;
     ReplyScanner scanner{device};
 };
 

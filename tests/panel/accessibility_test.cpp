@@ -10,7 +10,7 @@
 #include <memory>
 #include <ostream>
 
-#include "fake_comm_device.h"
+#include "fake_transport.h"
 #include "link/framing.h"
 #include "panel/accessibility.h"
 #include "panel/keypad_layout.h"
@@ -42,7 +42,7 @@ protected:
         return QAccessible::queryAccessibleInterface(Find<QWidget>(window.get(), name));
     }
 
-    FakeCommDevice device;
+    FakeTransport device;
     std::unique_ptr<MainWindow> window;
 };
 

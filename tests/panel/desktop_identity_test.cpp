@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 
-#include "fake_comm_device.h"
+#include "fake_transport.h"
 #include "panel/guarded_application.h"
 #include "panel/main_window.h"
 #include "panel/picture_file.h"
@@ -45,13 +45,13 @@ void ExpectProgramIcon(const QIcon& icon, const char* window) {
 }
 
 TEST(DesktopIdentity, TheMainWindowIsTitledWithTheProgramsName) {
-    FakeCommDevice device;
+    FakeTransport device;
     MainWindow window(device, [] {});
     EXPECT_EQ(window.windowTitle(), "Vantiro");
 }
 
 TEST(DesktopIdentity, EveryWindowCarriesTheProgramsIcon) {
-    FakeCommDevice device;
+    FakeTransport device;
     MainWindow mainWindow(device, [] {});
     SetupDialog dialog(SettingsRecord{1, 9600, 0, 8, 2, 0}, 1);
     QMessageBox box(QMessageBox::Critical, "Vantiro Error", "text", QMessageBox::Ok);

@@ -19,7 +19,7 @@
 #include <functional>
 #include <memory>
 
-#include "fake_comm_device.h"
+#include "fake_transport.h"
 #include "panel/keypad_layout.h"
 #include "panel/main_window.h"
 #include "platform/executable_dir.h"
@@ -125,7 +125,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    FakeCommDevice device;
+    FakeTransport device;
     std::unique_ptr<MainWindow> window;
 };
 

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "fake_comm_device.h"
+#include "fake_transport.h"
 #include "panel/main_window.h"
 #include "panel/ui_fonts.h"
 #include "vantiro_assets.h"
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     InitVantiroAssets();
     InstallFontSubstitutes();
-    FakeCommDevice device;
+    FakeTransport device;
     MainWindow window(device, [] {});
     window.show();
     window.close();

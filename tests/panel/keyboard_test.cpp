@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "fake_comm_device.h"
+#include "fake_transport.h"
 #include "link/framing.h"
 #include "panel/keyboard_keys.h"
 #include "panel/keypad_layout.h"
@@ -52,7 +52,7 @@ protected:
         QApplication::sendEvent(window.get(), &event);
     }
 
-    FakeCommDevice device;
+    FakeTransport device;
     std::unique_ptr<MainWindow> window;
     int clicks = 0;
 };

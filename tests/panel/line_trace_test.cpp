@@ -63,8 +63,13 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"DisplayFrameWithGbk",
                   [](LinkObserver& o) { o.BytesReceived("\x01PV \xD1\xB9\\\r\n"); },
                   "rx \\x01PV \\xD1\\xB9\\\\\\r\\n"},
-        EventCase{"PortOpened", [](LinkObserver& o) { o.PortOpened(k2400Even); },
+        EventCase{"PortOpened", [](LinkObserver& o) { o.PortOpened(k2400Even, ""); },
                   "-- COM1 opened: 2400 baud, even parity, 8 data bits, 2 stop bits"},
+        EventCase{
+            "AdapterOpened",
+            [](LinkObserver& o) { o.PortOpened(k2400Even, "/dev/ttyUSB0 - FT232R USB UART"); },
+            "-- COM1 (/dev/ttyUSB0 - FT232R USB UART) opened: 2400 baud, even parity, 8 "
+            "data bits, 2 stop bits"},
         EventCase{"PortNotOpened",
                   [](LinkObserver& o) {
                       o.PortNotOpened({3, 9600, 0, 7, 2}, "no such port");
@@ -72,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "-- COM3 not opened at 9600 baud, no parity, 7 data bits, 2 stop bits: no such "
                   "port"},
         EventCase{"PortClosed", [](LinkObserver& o) { o.PortClosed(2); }, "-- COM2 closed"},
-        EventCase{"PortLost", [](LinkObserver& o) { o.PortLost(1); }, "-- COM1 went away"},
+        EventCase{"PortLost", [](LinkObserver& o) { o.PortLost(1, ""); }, "-- COM1 went away"},
+        EventCase{"AdapterLost",
+                  [](LinkObserver& o) { o.PortLost(2, "/dev/ttyUSB1 - CP2102 USB to UART"); },
+                  "-- COM2 (/dev/ttyUSB1 - CP2102 USB to UART) went away"},
         EventCase{"SearchStep", [](LinkObserver& o) { o.SearchStepTaken(16, lineSearchTable[16]); },
                   "-- search step 16: 2400 baud, odd parity"},
         EventCase{"Found", [](LinkObserver& o) { o.InstrumentFound(k2400Even); },

@@ -16,7 +16,7 @@
 #include <ostream>
 #include <utility>
 
-#include "fake_comm_device.h"
+#include "fake_transport.h"
 #include "panel/keypad_layout.h"
 #include "panel/lcd_row.h"
 #include "panel/main_window.h"
@@ -37,11 +37,11 @@ const QColor kRecess(100, 100, 100);
 
 // A device that keeps a log of the port opening and closing, into which a
 // test can write what else happened meanwhile.
-class LoggingDevice : public FakeCommDevice {
+class LoggingDevice : public FakeTransport {
 public:
     void SetActive(bool active) override {
         const bool was = Active();
-        FakeCommDevice::SetActive(active);
+        FakeTransport::SetActive(active);
         if (was && !Active()) log.push_back("close");
         if (!was && Active()) log.push_back("open");
     }
@@ -111,7 +111,7 @@ protected:
         window.reset();
         RemoveConfig();
     }
-    std::unique_ptr<MainWindow> MakeWindow(CommDevice& on) {
+    std::unique_ptr<MainWindow> MakeWindow(Transport& on) {
         return std::make_unique<MainWindow>(on, [this] { ++clicks; });
     }
     static QString ConfigFile() { return QString::fromStdString(ConfigPath(ExecutableDir())); }

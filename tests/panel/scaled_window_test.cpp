@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-#include "fake_comm_device.h"
+#include "fake_transport.h"
 #include "panel/artwork.h"
 #include "panel/keypad_layout.h"
 #include "panel/main_window.h"
@@ -54,7 +54,7 @@ protected:
         return false;
     }
 
-    FakeCommDevice device;
+    FakeTransport device;
     std::unique_ptr<MainWindow> window;
     qreal ratio = 1;
     QImage shown;  // the window as drawn, one pixel per device pixel

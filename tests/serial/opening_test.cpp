@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "fake_comm_device.h"
+#include "fake_transport.h"
 #include "link/device_link.h"
 #include "pty_port_fixture.h"
 
@@ -28,7 +28,7 @@ const char* KindName(PortRefusal kind) {
 }
 
 // What SetActive(true) answers: "open", or the refusal's kind and reason.
-std::string OpeningOf(SerialCommDevice& device) {
+std::string OpeningOf(SerialTransport& device) {
     try {
         device.SetActive(true);
     } catch (const EComm32Error& error) {
@@ -67,11 +67,11 @@ protected:
 TEST_P(LinkOnARefusedPortTest, OpenPortShowsThePortErrorAndLogsTheReason) {
     const Refusal& refusal = GetParam();
     missing.Link(3, missing.Path() + "/no-such-device");
-    SerialCommDevice holder(peer.PortDirPath());
+    SerialTransport holder(peer.PortDirPath());
     holder.SetPortNo(3);
     if (refusal.held) holder.SetActive(true);
 
-    SerialCommDevice device(refusal.held ? peer.PortDirPath() : missing.Path());
+    SerialTransport device(refusal.held ? peer.PortDirPath() : missing.Path());
     FakeDisplay display;
     DeviceLink link(device, display);
     link.SetActiveSettings({3, 9600, 0, 8, 2});
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PtyPortTest, ASecondOpenerIsRefusedUntilTheFirstCloses) {
     device.SetActive(true);
-    SerialCommDevice other(peer.PortDirPath());
+    SerialTransport other(peer.PortDirPath());
     other.SetPortNo(3);
     EXPECT_TRUE(StartsWith(OpeningOf(other), "busy: " + peer.SlavePath() + " is in use"));
     EXPECT_FALSE(other.Active());
@@ -111,7 +111,7 @@ TEST_F(PtyPortTest, ASecondOpenerIsRefusedUntilTheFirstCloses) {
 TEST_F(PtyPortTest, TwoNamesOfOneDeviceShareItsLock) {
     peer.LinkAlso(4);
     device.SetActive(true);
-    SerialCommDevice other(peer.PortDirPath());
+    SerialTransport other(peer.PortDirPath());
     other.SetPortNo(4);
     EXPECT_TRUE(StartsWith(OpeningOf(other), "busy: " + peer.SlavePath() + " is in use"));
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "serial/serial_comm_device.h"
+#include "serial/serial_transport.h"
 
 using namespace vantiro;
 
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: port_holder <port directory> <port number>\n");
         return 2;
     }
-    SerialCommDevice device(argv[1]);
+    SerialTransport device(argv[1]);
     device.SetPortNo(std::atoi(argv[2]));
     try {
         device.SetActive(true);

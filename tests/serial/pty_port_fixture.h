@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pty_peer.h"
-#include "serial/serial_comm_device.h"
+#include "serial/serial_transport.h"
 
 namespace vantiro {
 // The component on port COM3, which is a pseudo-terminal whose other end the
@@ -14,7 +14,7 @@ namespace vantiro {
 class PtyPortTest : public ::testing::Test {
 protected:
     PtyPeer peer;
-    SerialCommDevice device{peer.PortDirPath()};
+    SerialTransport device{peer.PortDirPath()};
 
     void SetUp() override { device.SetPortNo(3); }
 

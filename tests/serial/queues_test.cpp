@@ -59,11 +59,12 @@ TEST_F(PtyPortTest, ReadAfterClosingReturnsWhatArrivedBeforeTheClose) {
 }
 
 // A closed port hears nothing; what came before the opening answers nothing
-// the program has sent.
-TEST_F(PtyPortTest, BytesSentBeforeTheOpeningAreNotReceived) {
+// the program has sent, and a purge after the opening forgets it.
+TEST_F(PtyPortTest, BytesSentBeforeTheOpeningArePurged) {
     peer.Send("old\n");
     ASSERT_TRUE(peer.AwaitWaiting(4));
     device.SetActive(true);
+    device.Purge();
     EXPECT_EQ(ReadAll(), "");
     peer.Send("new");
     ASSERT_TRUE(peer.AwaitWaiting(3));
@@ -113,14 +114,14 @@ TEST_F(PtyPortTest, AQueueTheSystemRefusedGoesOutWhenTheLineTakesBytesAgain) {
 TEST_F(PtyPortTest, SettingALineValueWhileOpenClosesThePort) {
     const struct {
         const char* name;
-        std::function<void(SerialCommDevice&)> set;
+        std::function<void(SerialTransport&)> set;
     } setters[] = {
-        {"PortNo", [](SerialCommDevice& d) { d.SetPortNo(3); }},
-        {"Baud", [](SerialCommDevice& d) { d.SetBaud(br9600); }},
-        {"Parity", [](SerialCommDevice& d) { d.SetParity(ptNoParity); }},
-        {"ByteSize", [](SerialCommDevice& d) { d.SetByteSize(8); }},
-        {"StopBits", [](SerialCommDevice& d) { d.SetStopBits(sbTwoStopBit); }},
-        {"FlowControl", [](SerialCommDevice& d) { d.SetFlowControl(fcNone); }},
+        {"PortNo", [](SerialTransport& d) { d.SetPortNo(3); }},
+        {"Baud", [](SerialTransport& d) { d.SetBaud(br9600); }},
+        {"Parity", [](SerialTransport& d) { d.SetParity(ptNoParity); }},
+        {"ByteSize", [](SerialTransport& d) { d.SetByteSize(8); }},
+        {"StopBits", [](SerialTransport& d) { d.SetStopBits(sbTwoStopBit); }},
+        {"FlowControl", [](SerialTransport& d) { d.SetFlowControl(fcNone); }},
     };
     for (const auto& setter : setters) {
         SCOPED_TRACE(setter.name);
@@ -131,12 +132,12 @@ TEST_F(PtyPortTest, SettingALineValueWhileOpenClosesThePort) {
     }
 }
 
-// Neither touches the open line: bytes waiting in it are still there.
-TEST_F(PtyPortTest, AutoAnswerAndOpeningAgainLeaveAnOpenPortAsItIs) {
+// Opening an open port does not touch the line: bytes waiting in it are
+// still there.
+TEST_F(PtyPortTest, OpeningAgainLeavesAnOpenPortAsItIs) {
     device.SetActive(true);
     peer.Send("ab");
     ASSERT_TRUE(peer.AwaitWaiting(2));
-    device.SetAutoAnswer(0);
     device.SetActive(true);
     EXPECT_TRUE(device.Active());
     EXPECT_EQ(ReadAll(), "ab");

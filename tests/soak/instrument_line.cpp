@@ -5,7 +5,7 @@
 
 namespace vantiro::soak {
 
-InstrumentLine::InstrumentLine(FakeCommDevice& port, uint32_t seed) : port_(port), random_(seed) {
+InstrumentLine::InstrumentLine(FakeTransport& port, uint32_t seed) : port_(port), random_(seed) {
     port_.onLine = [this](const std::string& bytes) { Hear(bytes); };
     Restart(9600, 0);
 }

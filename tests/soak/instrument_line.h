@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "fake_comm_device.h"
+#include "fake_transport.h"
 #include "sim/instrument.h"
 #include "sim/message_reader.h"
 #include "sim/outbox.h"
@@ -24,7 +24,7 @@ namespace vantiro::soak {
 // (late answers, split frames, noise before frames) the soak changes.
 class InstrumentLine {
 public:
-    InstrumentLine(FakeCommDevice& port, uint32_t seed);
+    InstrumentLine(FakeTransport& port, uint32_t seed);
 
     // The instrument switched off and on again with these line settings:
     // whatever was on its way to or from it is lost.
@@ -71,7 +71,7 @@ private:
     double ByteTime(uint32_t baud) const { return 11000.0 / baud; }
     sim::Outbox::Clock::time_point At(double ms) const;
 
-    FakeCommDevice& port_;
+    FakeTransport& port_;
     std::mt19937 random_;
     double now_ = 0;
     sim::Shaping shaping_;

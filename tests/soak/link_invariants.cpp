@@ -83,7 +83,7 @@ std::string BrokenSupervisor(const LinkSupervisor& supervisor) {
 
 }  // namespace
 
-std::string BrokenInvariant(const DeviceLink& link, const FakeCommDevice& port) {
+std::string BrokenInvariant(const DeviceLink& link, const FakeTransport& port) {
     if (std::string broken = BrokenScanner(link.Scanner()); !broken.empty()) return broken;
     if (std::string broken = BrokenSupervisor(link.Supervisor()); !broken.empty()) return broken;
     if (!CursorRowShape(link.Mirror().cursorRowText())) return "cursorRowText has a wrong shape";

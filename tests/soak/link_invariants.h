@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "fake_comm_device.h"
+#include "fake_transport.h"
 #include "link/device_link.h"
 
 namespace vantiro::soak {
@@ -11,7 +11,7 @@ namespace vantiro::soak {
 // within its range, every buffer and string within its size, the rows
 // showing what the phase says they show. Empty when all holds, else what
 // broke.
-std::string BrokenInvariant(const DeviceLink& link, const FakeCommDevice& port);
+std::string BrokenInvariant(const DeviceLink& link, const FakeTransport& port);
 
 // After a supervisor tick that began in `phase`, with the port open or not:
 // what the panel's rows show for it.

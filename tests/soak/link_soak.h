@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "fake_comm_device.h"
+#include "fake_transport.h"
 #include "instrument_line.h"
 #include "link/device_link.h"
 
@@ -67,7 +67,7 @@ private:
     bool Chance(double p) { return std::bernoulli_distribution(p)(random_); }
 
     std::mt19937 random_;
-    FakeCommDevice port_;
+    FakeTransport port_;
     FakeDisplay display_;
     DeviceLink link_{port_, display_};
     InstrumentLine line_;

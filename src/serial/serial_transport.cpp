@@ -1,4 +1,4 @@
-#include "serial/serial_comm_device.h"
+#include "serial/serial_transport.h"
 
 #include <QString>
 
@@ -52,19 +52,19 @@ void SilenceQtReader(QSerialPort& port) {
 
 }  // namespace
 
-SerialCommDevice::SerialCommDevice() : SerialCommDevice(AppDir()) {}
+SerialTransport::SerialTransport() : SerialTransport(AppDir()) {}
 
-SerialCommDevice::SerialCommDevice(std::string portDir) : portDir_(std::move(portDir)) {
+SerialTransport::SerialTransport(std::string portDir) : portDir_(std::move(portDir)) {
     QObject::connect(&writable_, &QSocketNotifier::activated, &writable_, [this] {
         if (port_.isOpen()) SendQueued();
     });
 }
 
-SerialCommDevice::~SerialCommDevice() {
+SerialTransport::~SerialTransport() {
     writable_.setEnabled(false);
 }
 
-void SerialCommDevice::SetActive(bool active) {
+void SerialTransport::SetActive(bool active) {
     if (!active) {
         Close();
     } else if (!port_.isOpen()) {
@@ -72,11 +72,11 @@ void SerialCommDevice::SetActive(bool active) {
     }
 }
 
-bool SerialCommDevice::Active() const {
+bool SerialTransport::Active() const {
     return port_.isOpen();
 }
 
-void SerialCommDevice::Open() {
+void SerialTransport::Open() {
     const std::string path = PortDevicePath(portNo_, portDir_);
     const std::string device = serial_native::DeviceBehind(path);
     port_.setPortName(QString::fromLocal8Bit(device.c_str()));
@@ -103,13 +103,10 @@ void SerialCommDevice::Open() {
             ExplainRefusal(PortRefusal::settingsRefused, device, std::strerror(refusal)),
             PortRefusal::settingsRefused);
     }
-    // A closed port hears nothing: bytes from before the opening (or sent in
-    // the old format) are not the instrument's answer to anything.
-    serial_native::DiscardInput(port_.handle());
     writable_.setSocket(port_.handle());
 }
 
-void SerialCommDevice::Close() {
+void SerialTransport::Close() {
     if (!port_.isOpen()) return;
     TakeArrivedBytes();
     if (!port_.isOpen()) return;
@@ -119,12 +116,12 @@ void SerialCommDevice::Close() {
 
 // The device went away under an open port: close what is left of it. The
 // queues stay; the link's time-outs notice the silence.
-void SerialCommDevice::DropVanishedDevice() {
+void SerialTransport::DropVanishedDevice() {
     writable_.setEnabled(false);
     port_.close();
 }
 
-void SerialCommDevice::TakeArrivedBytes() {
+void SerialTransport::TakeArrivedBytes() {
     const bool present =
         serial_native::TakeWaiting(port_.handle(), [this](const uint8_t* data, size_t length) {
             // What finds the queue full is lost, as if it had arrived then.
@@ -134,7 +131,7 @@ void SerialCommDevice::TakeArrivedBytes() {
     if (!present) DropVanishedDevice();
 }
 
-void SerialCommDevice::SendQueued() {
+void SerialTransport::SendQueued() {
     if (!unsent_.empty()) {
         const long sent = serial_native::PutSome(port_.handle(), unsent_.data(), unsent_.size());
         if (sent < 0) {
@@ -146,44 +143,47 @@ void SerialCommDevice::SendQueued() {
     writable_.setEnabled(!unsent_.empty());
 }
 
-void SerialCommDevice::SetPortNo(int portNo) {
+void SerialTransport::SetPortNo(int portNo) {
     Close();
     portNo_ = portNo;
 }
 
-int SerialCommDevice::PortNo() const {
+int SerialTransport::PortNo() const {
     return portNo_;
 }
 
-void SerialCommDevice::SetBaud(TBaudRate baud) {
+void SerialTransport::SetBaud(TBaudRate baud) {
     Close();
     baud_ = baud;
 }
 
-void SerialCommDevice::SetParity(TParity parity) {
+void SerialTransport::SetParity(TParity parity) {
     Close();
     parity_ = parity;
 }
 
-void SerialCommDevice::SetByteSize(int byteSize) {
+void SerialTransport::SetByteSize(int byteSize) {
     Close();
     byteSize_ = byteSize;
 }
 
 // The line always runs with two stop bits and no flow control; setting either
 // still closes the port, as every line setting does.
-void SerialCommDevice::SetStopBits(TStopBits) {
+void SerialTransport::SetStopBits(TStopBits) {
     Close();
 }
 
-void SerialCommDevice::SetFlowControl(TFlowControl) {
+void SerialTransport::SetFlowControl(TFlowControl) {
     Close();
 }
 
-// No modem: there is nothing to answer.
-void SerialCommDevice::SetAutoAnswer(int) {}
+// A closed port hears nothing: bytes from before the opening (or sent in
+// the old format) are not the instrument's answer to anything.
+void SerialTransport::Purge() {
+    if (port_.isOpen()) serial_native::DiscardInput(port_.handle());
+}
 
-int SerialCommDevice::Read(uint8_t* buffer, int max) {
+int SerialTransport::Read(uint8_t* buffer, int max) {
     if (max <= 0) return 0;
     if (port_.isOpen()) TakeArrivedBytes();
     const size_t count = std::min(received_.size(), static_cast<size_t>(max));
@@ -192,7 +192,7 @@ int SerialCommDevice::Read(uint8_t* buffer, int max) {
     return static_cast<int>(count);
 }
 
-int SerialCommDevice::Write(const uint8_t* data, int length) {
+int SerialTransport::Write(const uint8_t* data, int length) {
     const size_t accepted =
         std::min(static_cast<size_t>(std::max(length, 0)), kQueueLimit - unsent_.size());
     unsent_.insert(unsent_.end(), data, data + accepted);

@@ -58,36 +58,59 @@ private:
     PortRefusal kind_;
 };
 
-// The serial-port component the link drives. All calls come from the GUI
-// thread; Read and Write never wait for the line.
-//
-// Setting PortNo, Baud, Parity, ByteSize, StopBits or FlowControl while the
-// port is open closes it; the value counts from the next opening. The receive
-// and transmit queues (255 bytes each) survive closing: Read after a close
-// still returns bytes received before it, and bytes written while closed go
-// out first at the first Write after the port is open again.
-class CommDevice {
+// The line format of a port that has a line: a serial port, or a serial
+// line that a device server on the network sets up for its client. Setting
+// any of these while the port is open closes it; the value counts from the
+// next opening.
+class LineControl {
 public:
-    virtual ~CommDevice() = default;
+    virtual ~LineControl() = default;
 
-    virtual void SetActive(bool active) = 0;  // true may throw EComm32Error
-    // Turns false by itself when the device goes away under the open port
-    // (unplugged, hung up, a read or write error): the component closes it.
-    virtual bool Active() const = 0;
-
-    virtual void SetPortNo(int portNo) = 0;
-    virtual int PortNo() const = 0;
     virtual void SetBaud(TBaudRate baud) = 0;
     virtual void SetParity(TParity parity) = 0;
     virtual void SetByteSize(int byteSize) = 0;
     virtual void SetStopBits(TStopBits stopBits) = 0;
     virtual void SetFlowControl(TFlowControl flowControl) = 0;
-    virtual void SetAutoAnswer(int rings) = 0;
+};
+
+// The port the link drives: it moves bytes and nothing else. All calls come
+// from the GUI thread; Read and Write never wait for the line.
+//
+// Setting PortNo while the port is open closes it; the value counts from the
+// next opening. The receive and transmit queues (255 bytes each) survive
+// closing: Read after a close still returns bytes received before it, and
+// bytes written while closed go out first at the first Write after the port
+// is open again.
+class Transport {
+public:
+    virtual ~Transport() = default;
+
+    virtual void SetActive(bool active) = 0;  // true may throw EComm32Error
+    // Turns false by itself when the device goes away under the open port
+    // (unplugged, hung up, a read or write error): the transport closes it.
+    virtual bool Active() const = 0;
+
+    virtual void SetPortNo(int portNo) = 0;
+    virtual int PortNo() const = 0;
 
     // Copies up to max of the oldest unread bytes; 0 at once when there are none.
     virtual int Read(uint8_t* buffer, int max) = 0;
     // Queues the bytes behind those written before; returns how many fit.
     virtual int Write(const uint8_t* data, int length) = 0;
+    // Forgets what the line brought before now and has not reached the
+    // receive queue: after an opening, nothing that came before it is an
+    // answer to anything sent on it.
+    virtual void Purge() = 0;
+
+    // The line format, where the port has a line to set; null where it has
+    // none (a plain network socket), and then the line is as it is.
+    virtual LineControl* Line() { return nullptr; }
+
+    // What the port last opened, or tried to, is, for people: the device and
+    // the adapter behind it ("/dev/ttyUSB0 - FT232R USB UART (opened as
+    // /dev/serial/by-id/...)"), or the address it reaches. Empty when there
+    // is nothing to add to "COMn".
+    virtual std::string Description() const { return {}; }
 };
 
 }  // namespace vantiro

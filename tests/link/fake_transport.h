@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "link/comm_device.h"
 #include "link/display.h"
+#include "link/transport.h"
 
 namespace vantiro {
-// A serial component in memory, with the queue rules of the real one: 255
+// A serial port in memory, with the queue rules of the real one: 255
 // unread bytes at most, and a transmit queue that waits while closed.
-class FakeCommDevice : public CommDevice {
+class FakeTransport : public Transport, public LineControl {
 public:
     void SetActive(bool active) override {
         if (!active) {
@@ -51,7 +51,13 @@ public:
         Close();
         flowControl_ = flowControl;
     }
-    void SetAutoAnswer(int) override {}
+    // What reached the port before the opening is dropped; what the receive
+    // queue holds stays.
+    void Purge() override {
+        ++purgeCount;
+        if (purgeDrops) rx.clear();
+    }
+    LineControl* Line() override { return hasLine ? this : nullptr; }
 
     int Read(uint8_t* buffer, int max) override {
         int n = 0;
@@ -102,6 +108,9 @@ public:
     PortRefusal refusal = PortRefusal::absent;
     std::string refusalText = "no such port";
     int openCount = 0;
+    int purgeCount = 0;
+    bool purgeDrops = false;  // a purge also empties rx (bytes waiting on the line)
+    bool hasLine = true;      // false: a socket without a line format
     std::deque<uint8_t> rx, tx;
     std::vector<std::string> writes;                 // what reached the line, one entry per Write
     std::function<void(const std::string&)> onLine;  // the instrument's ear

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "link/comm_device.h"
+#include "link/transport.h"
 
 namespace vantiro {
 // The serial-port component: QSerialPort opens, locks and configures the
@@ -24,32 +24,33 @@ namespace vantiro {
 // RTS on. A pseudo-terminal forces 8 data bits and no parity; that is
 // accepted there, while a real port that does not take the asked format
 // refuses the opening.
-class SerialCommDevice : public CommDevice {
+class SerialTransport : public Transport, public LineControl {
 public:
     static constexpr size_t kQueueLimit = 255;
 
     // Port n is the device PortDevicePath gives for the executable's directory.
-    SerialCommDevice();
+    SerialTransport();
     // ... or for portDir, where a "COMn" entry beside it wins.
-    explicit SerialCommDevice(std::string portDir);
-    SerialCommDevice(const SerialCommDevice&) = delete;
-    SerialCommDevice& operator=(const SerialCommDevice&) = delete;
-    ~SerialCommDevice() override;
+    explicit SerialTransport(std::string portDir);
+    SerialTransport(const SerialTransport&) = delete;
+    SerialTransport& operator=(const SerialTransport&) = delete;
+    ~SerialTransport() override;
 
     void SetActive(bool active) override;
     bool Active() const override;
 
     void SetPortNo(int portNo) override;
     int PortNo() const override;
+    int Read(uint8_t* buffer, int max) override;
+    int Write(const uint8_t* data, int length) override;
+    void Purge() override;
+    LineControl* Line() override { return this; }
+
     void SetBaud(TBaudRate baud) override;
     void SetParity(TParity parity) override;
     void SetByteSize(int byteSize) override;
     void SetStopBits(TStopBits stopBits) override;
     void SetFlowControl(TFlowControl flowControl) override;
-    void SetAutoAnswer(int rings) override;
-
-    int Read(uint8_t* buffer, int max) override;
-    int Write(const uint8_t* data, int length) override;
 
 private:
     void Open();

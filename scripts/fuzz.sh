@@ -11,7 +11,7 @@ minutes=${1:-1}
 case $minutes in "" | 0 | *[!0-9]*) echo "usage: $0 [MINUTES]" >&2; exit 2 ;; esac
 targets=(link_fuzzer config_fuzzer message_reader_fuzzer)
 
-scripts/install-deps.sh
+scripts/install-deps.sh --test
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVANTIRO_CORE_ONLY=ON -DVANTIRO_FUZZ=ON -DCMAKE_CXX_FLAGS="$sanitize" >/dev/null

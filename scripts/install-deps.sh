@@ -1,22 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the run command need,
-# when any of them is missing. Safe to run again and again.
+# Installs the Debian packages that are missing, and only those. Safe to run
+# again and again.
+#
+#   install-deps.sh           what building and running the panel needs
+#   install-deps.sh --test    that and the tools the tests and checks use
+#   install-deps.sh bench     adds the serial terminal that the shared
+#                             benchmark measures beside the panel
 set -euo pipefail
 
+# Configuring the tree finds GoogleTest and the X11 headers even when only
+# the programs are built; the artwork is drawn with Liberation Sans at build
+# time; the panel's Chinese texts need a font with Chinese glyphs; run.sh
+# gives the panel a virtual X screen when there is no desktop.
 packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev
-  qt6-base-dev qt6-serialport-dev libgl-dev
-  clang libclang-rt-14-dev valgrind
-  xvfb xdotool x11-utils imagemagick
-  qt6-wayland weston libx11-dev libxext-dev
+  qt6-base-dev qt6-serialport-dev libgl-dev libx11-dev libxext-dev
   fonts-liberation fonts-wqy-microhei
-  dpkg-dev file lintian desktop-file-utils appstream man-db
-  at-spi2-core python3-pyatspi dbus
+  xvfb
 )
-# "install-deps.sh bench" adds the serial terminal that the shared
-# benchmark measures beside the panel.
-if [ "${1:-}" = bench ]; then packages+=(cutecom); fi
+# The test command's tools: the style check, the sanitizer and fuzzing build,
+# the end-to-end tests' X tools, Wayland compositor and screen-reader bus,
+# the package and its checks, and valgrind for scripts/memcheck.sh.
+test_packages=(
+  clang-format clang libclang-rt-14-dev valgrind
+  xdotool x11-utils imagemagick
+  qt6-wayland weston
+  at-spi2-core python3-pyatspi dbus
+  dpkg-dev file lintian desktop-file-utils appstream man-db
+)
+
+for argument in "$@"; do
+  case $argument in
+    --test) packages+=("${test_packages[@]}") ;;
+    bench) packages+=(cutecom) ;;
+    *)
+      echo "usage: $0 [--test] [bench]" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

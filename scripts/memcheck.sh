@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 tests=(link_core_tests platform_tests config_file_tests save_crash_tests sim_unit_tests
   sim_process_tests)
 
-scripts/install-deps.sh
+scripts/install-deps.sh --test
 cmake -S . -B build-memcheck -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTIRO_CORE_ONLY=ON >/dev/null
 cmake --build build-memcheck --target "${tests[@]}"
 

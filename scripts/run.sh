@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the panel against the bundled
+# Installs what building and running need when it is missing, builds the
+# panel and the simulator, and runs the panel against the bundled
 # instrument simulator: vantiro-sim plays a transmitter at 2400 baud on a
 # pseudo-terminal linked as build/COM1, so the panel's line search finds it.
 # Closing the panel stops the simulator.
@@ -8,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(nproc)" --target vantiro vantiro-sim
 
 pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }

@@ -22,7 +22,7 @@ for program in vantiro vantiro-sim; do
   [ -x "$build/$program" ] || { echo "soak: no $build/$program; build it first" >&2; exit 2; }
 done
 for tool in Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || { echo "soak: $tool missing: run scripts/install-deps.sh" >&2; exit 2; }
+  command -v "$tool" >/dev/null || { echo "soak: $tool missing: run scripts/install-deps.sh --test" >&2; exit 2; }
 done
 
 work=$(mktemp -d /tmp/vantiro-soak.XXXXXX)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs all tests; then builds
-# the link core once more with AddressSanitizer and UBSan (clang) and runs its
-# tests and a bounded fuzzing run.
+# Installs what building and the tests need when it is missing, builds
+# everything and runs all tests; then builds the link core once more with
+# AddressSanitizer and UBSan (clang) and runs its tests and a bounded fuzzing
+# run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh --test
 scripts/check-layers.sh
 scripts/check-format.sh
 

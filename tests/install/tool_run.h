@@ -29,7 +29,7 @@ inline ToolResult RunTool(const QString& program, const QStringList& arguments,
     if (!process.waitForStarted(30000)) {
         result.err = program +
                      QStringLiteral(
-                         " cannot be started (scripts/install-deps.sh "
+                         " cannot be started (scripts/install-deps.sh --test "
                          "installs the tools the tests use): ") +
                      process.errorString();
         return result;

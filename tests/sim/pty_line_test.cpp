@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -24,6 +26,32 @@ std::optional<PtyLine> OpenLine(uint32_t baud) {
     return line;
 }
 
+// Gathers `size` bytes from fd, or what came of them before a generous
+// deadline: a loaded machine may take its time to pass them on. readSome
+// appends what one read brings and says false on an error.
+template <typename ReadSome>
+std::string ReadUntil(int fd, std::size_t size, ReadSome readSome) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    std::string bytes;
+    while (bytes.size() < size) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd pfd{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&pfd, 1, static_cast<int>(left)) <= 0 || !readSome(bytes)) break;
+    }
+    return bytes;
+}
+
+// What the PC sent, as the line reads it.
+std::string ReadFromPc(const PtyLine& line, std::size_t size) {
+    return ReadUntil(line.MasterFd(), size, [&](std::string& bytes) {
+        const auto read = line.Read();
+        bytes += read.bytes;
+        return read.status == ReadStatus::Data || read.status == ReadStatus::Nothing;
+    });
+}
+
 // The PC's side: the slave opened the way a serial port is.
 class PcPort {
 public:
@@ -36,17 +64,13 @@ public:
     }
     int fd() const { return fd_; }
 
-    std::string ReadFor(int ms) const {
-        std::string bytes;
-        pollfd pfd{fd_, POLLIN, 0};
-        while (::poll(&pfd, 1, ms) > 0) {
+    std::string Read(std::size_t size) const {
+        return ReadUntil(fd_, size, [&](std::string& bytes) {
             char buffer[256];
             const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-            ms = 50;
-        }
-        return bytes;
+            if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+            return n > 0 || errno == EAGAIN || errno == EINTR;
+        });
     }
 
 private:
@@ -80,20 +104,18 @@ TEST(PtyLine, IsRawBothWays) {
     ASSERT_TRUE(line);
     PcPort pc(line->SlavePath());
 
-    // CR and LF arrive unchanged at the PC and are not echoed back.
+    // CR and LF arrive unchanged at the PC.
     const std::string frame =
         "\x1A"
         "0207\r\x01ROW\r\n";
     ASSERT_EQ(line->Write(frame), static_cast<long>(frame.size()));
-    EXPECT_EQ(pc.ReadFor(1000), frame);
-    EXPECT_EQ(line->Read().status, ReadStatus::Nothing);
+    EXPECT_EQ(pc.Read(frame.size()), frame);
 
+    // An echo of the frame would reach the line ahead of anything the PC
+    // sends after it, so the PC's bytes arriving alone show there was none.
     const std::string poll = "\r\nLCD\r";
     ASSERT_EQ(::write(pc.fd(), poll.data(), poll.size()), static_cast<ssize_t>(poll.size()));
-    ::usleep(50000);
-    const auto read = line->Read();
-    EXPECT_EQ(read.status, ReadStatus::Data);
-    EXPECT_EQ(read.bytes, poll);
+    EXPECT_EQ(ReadFromPc(*line, poll.size()), poll);
 }
 
 // The PC closes and reopens its port at every search step; the line must
@@ -107,8 +129,7 @@ TEST(PtyLine, OutlivesThePcClosingItsPort) {
     EXPECT_EQ(line->Read().status, ReadStatus::Nothing);
     PcPort pc(line->SlavePath());
     ASSERT_EQ(::write(pc.fd(), "DL\r", 3), 3);
-    ::usleep(50000);
-    EXPECT_EQ(line->Read().bytes, "DL\r");
+    EXPECT_EQ(ReadFromPc(*line, 3), "DL\r");
 }
 
 TEST(PtyLine, ClearsAnExclusiveModeLeftBehind) {

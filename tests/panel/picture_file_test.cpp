@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <ostream>
 
+#include "case_name.h"
 #include "panel/picture_file.h"
 
 using namespace vantiro;
@@ -27,6 +29,11 @@ struct RoundTrip {
     QImage::Format format;
 };
 
+// GoogleTest would otherwise print the case's raw bytes, padding included.
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PictureFileRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(PictureFileRoundTrip, GivesBackEveryPixel) {
@@ -44,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, PictureFileRoundTrip,
                                            RoundTrip{"Premultiplied",
                                                      QImage::Format_ARGB32_Premultiplied},
                                            RoundTrip{"TwentyFourBit", QImage::Format_RGB888}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // The layout the generators and every build agree on, byte for byte.
 TEST(PictureFile, IsItsHeaderThenLittleEndianPixels) {

@@ -5,7 +5,8 @@
 #   link      the protocol core (nothing of the program's)
 #   settings  link, platform
 #   serial    link, platform
-#   panel     link, settings, platform
+#   session   link, settings, platform (Qt Core; no widget)
+#   panel     session, link, settings, platform
 #   app       everything, and the artwork
 # The simulator and the artwork generator stand apart and include nothing
 # from src/, but for the simulator's one rule of writing line bytes as text,
@@ -19,8 +20,9 @@ declare -A allowed=(
   [link]="link"
   [settings]="settings link platform"
   [serial]="serial link platform"
-  [panel]="panel link settings platform"
-  [app]="app panel serial settings link platform"
+  [session]="session link settings platform"
+  [panel]="panel session link settings platform"
+  [app]="app panel session serial settings link platform"
 )
 
 status=0
@@ -43,7 +45,7 @@ while IFS= read -r file; do
 done < <(find src -name '*.h' -o -name '*.cpp' | sort)
 
 for dir in sim assets; do
-  if grep -rnE '^#include "(platform|link|settings|serial|panel|app)/' "$dir" |
+  if grep -rnE '^#include "(platform|link|settings|serial|session|panel|app)/' "$dir" |
     grep -vE '^sim/[^:]+:[0-9]+:#include "link/printable_bytes\.h"' |
     grep -vE '^assets/[^:]+:[0-9]+:#include "panel/picture_file\.h"'; then
     echo "$dir/ includes the program's headers"

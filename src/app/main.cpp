@@ -1,12 +1,16 @@
 // Start-up, the single-instance guard and the event loop. The exit code is 0
-// on every path. "--help", "--version" and "--list-ports" print and end;
-// anything not understood is named on standard error and ignored.
+// on every path but one: without a display it is 1. "--help", "--version"
+// and "--list-ports" print and end; anything not understood is named on
+// standard error and ignored.
 #include <QFile>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/display_start.h"
 #include "panel/error_box.h"
 #include "panel/guarded_application.h"
 #include "panel/main_window.h"
@@ -19,24 +23,25 @@
 #include "platform/single_instance.h"
 #include "platform/system_language.h"
 #include "serial/serial_transport.h"
+#include "session/panel_session.h"
 #include "vantiro_assets.h"
 
 namespace vantiro {
 namespace {
 
 void Run(const CommandLine& commandLine) {
-    InitVantiroAssets();
-    InstallFontSubstitutes();
-    SerialTransport device;
-    MainWindow mainWindow(device);  // hidden, shaped, its timers running
-    // The title the desktop shows for the program (WM_CLASS on X11).
-    QApplication::setApplicationName(QStringLiteral("Vantiro"));
-
+    // Before anything of the panel is built: a second copy builds nothing.
     SingleInstanceGuard guard;
     if (!guard.Acquire("Vantiro")) {
         ShowErrorBox(RefusalText(IsChineseSystem()));
         return;
     }
+    InitVantiroAssets();
+    InstallFontSubstitutes();
+    PanelSession session(AppDir(), [](const std::string& portDir) {
+        return std::make_unique<SerialTransport>(portDir);
+    });
+    MainWindow mainWindow(session);  // hidden, shaped
     // Every way out closes the window as its Close button does, and so
     // closes the port and saves: a signal from a logout, a service manager
     // or a terminal, taken in the event loop, and the desktop session's end.
@@ -48,11 +53,11 @@ void Run(const CommandLine& commandLine) {
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &mainWindow,
                      [&mainWindow] { mainWindow.close(); });
     // Before the window shows, so that the trace holds the port's first
-    // opening. A file that cannot be opened is shown, and the panel starts.
+    // opening. A file that cannot be opened is named, and the panel starts.
     if (commandLine.traceFile)
-        mainWindow.StartTrace(QFile::decodeName(commandLine.traceFile->c_str()));
+        session.StartTrace(QFile::decodeName(commandLine.traceFile->c_str()));
     if (commandLine.recordFile)
-        mainWindow.StartRecording(QFile::decodeName(commandLine.recordFile->c_str()));
+        session.StartRecording(QFile::decodeName(commandLine.recordFile->c_str()));
     mainWindow.show();
     QApplication::exec();
 }
@@ -92,7 +97,17 @@ int main(int argc, char** argv) {
     // apply.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
+#ifndef _WIN32
+    // Qt keeps per-user files in the runtime directory and warns on every
+    // start that lacks one (a terminal over ssh, su, a cron job): it is given
+    // the user's private one that the one-copy guard uses.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        if (const std::string runtime = PrivateRuntimeDirectory(); !runtime.empty())
+            qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
+#endif
+    std::optional<DisplayStart> displayStart(std::in_place);
     GuardedApplication app(qtArgc, qtArgv);
+    displayStart.reset();
     try {
         Run(commandLine);
     } catch (const std::exception& error) {

@@ -1,13 +1,13 @@
 #include "panel/accessibility.h"
 
 #include <QAccessibleWidget>
-#include <QTimer>
 #include <algorithm>
 
-#include "panel/display_reading.h"
 #include "panel/keypad_layout.h"
 #include "panel/lcd_row.h"
 #include "panel/picture_box.h"
+#include "session/display_reading.h"
+#include "session/panel_session.h"
 
 namespace vantiro {
 namespace {
@@ -100,30 +100,25 @@ QString DisplayText(const QWidget* display) {
     return RowText(row1->text()) + QLatin1Char('\n') + RowText(row2->text());
 }
 
-DisplayAnnouncer::DisplayAnnouncer(QWidget* display, const QTimer* tick) : QObject(display) {
-    const auto* row1 = display->findChild<const LcdRow*>(QStringLiteral("row1"));
-    const auto* row2 = display->findChild<const LcdRow*>(QStringLiteral("row2"));
-    if (!row1 || !row2) return;
-    // The rows are written at every tick, mostly with what they held: their
-    // bytes are compared (shared, not copied) before any text is decoded.
-    connect(tick, &QTimer::timeout, this, [this, display, row1, row2] {
-        if (row1->text() == bytes_[0] && row2->text() == bytes_[1]) return;
-        bytes_[0] = row1->text();
-        bytes_[1] = row2->text();
-        QString now = DisplayText(display);
-        if (now == shown_) return;
-        std::swap(now, shown_);
-        emit textChanged(now, shown_);
-    });
+DisplayAnnouncer::DisplayAnnouncer(QWidget* display, const PanelSession& session)
+    : QObject(display), shown_(session.Reading().Text()) {
+    connect(&session, &PanelSession::displayChanged, this, &DisplayAnnouncer::Take);
 }
 
-void MakePanelAccessible(QWidget* display, const QTimer* tick) {
+void DisplayAnnouncer::Take(const DisplayReading& reading) {
+    QString now = reading.Text();
+    if (now == shown_) return;
+    std::swap(now, shown_);
+    emit textChanged(now, shown_);
+}
+
+void MakePanelAccessible(QWidget* display, const PanelSession& session) {
     static const bool installed = [] {
         QAccessible::installFactory(PanelInterface);
         return true;
     }();
     (void)installed;
-    auto* announcer = new DisplayAnnouncer(display, tick);
+    auto* announcer = new DisplayAnnouncer(display, session);
     QObject::connect(announcer, &DisplayAnnouncer::textChanged, display,
                      [display](const QString& before, const QString& now) {
                          QAccessibleTextUpdateEvent event(display, 0, before, now);

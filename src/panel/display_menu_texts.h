@@ -25,10 +25,8 @@ inline constexpr MenuText kTraceLineText{"Trace line\xE2\x80\xA6",
 // 停止跟踪
 inline constexpr MenuText kStopTraceText{"Stop trace", "\xCD\xA3\xD6\xB9\xB8\xFA\xD7\xD9"};
 
-// What the error box says when a file of the menu's fails; %1 is the file,
+// What the error box says when the picture cannot be saved; %1 is the file,
 // %2 the reason. English in either language.
-inline constexpr char kTraceFailedText[] = "Cannot write the line trace to %1: %2";
-inline constexpr char kRecordFailedText[] = "Cannot record the display into %1: %2";
 inline constexpr char kPictureFailedText[] = "Cannot save the picture of the panel to %1: %2";
 
 }  // namespace vantiro

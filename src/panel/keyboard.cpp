@@ -1,9 +1,8 @@
 // The PC's keyboard works the panel's keys: the key shows pressed while it
 // is held and clicks as a mouse press does, and its command goes into the
-// link's queue of typed keys, so a quick typist loses nothing.
+// session's queue of typed keys, so a quick typist loses nothing.
 #include <QKeyEvent>
 
-#include "link/framing.h"
 #include "panel/keyboard_keys.h"
 #include "panel/keypad_layout.h"
 #include "panel/main_window.h"
@@ -30,7 +29,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     }
     keysHeldOnKeyboard.set(k);
     ShowKeyPressed(k);
-    link.TypeKey(KeyCommand(kPanelKeys[k].code));
+    session.TypeKey(kPanelKeys[k].code);
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event) {

@@ -1,6 +1,5 @@
 // The sixteen keys: pressed and released pictures, the click, and the key's
 // command put into the link's one-place slot.
-#include "link/framing.h"
 #include "panel/artwork.h"
 #include "panel/keypad_layout.h"
 #include "panel/main_window.h"
@@ -26,13 +25,13 @@ void MainWindow::BuildKeys() {
 
 void MainWindow::onKeyPressed(int k) {
     ShowKeyPressed(k);
-    link.QueueCommand(KeyCommand(kPanelKeys[k].code));
+    session.PressKey(kPanelKeys[k].code);
 }
 
 void MainWindow::ShowKeyPressed(int k) {
     DrawKey(k, true);
     // Read at every press, so a change in the setup dialog counts at once.
-    if (savedSettings.keySound == 1) keyClick();
+    if (session.SavedSettings().keySound == 1) keyClick();
 }
 
 void MainWindow::onKeyReleased(int k) {

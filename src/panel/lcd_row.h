@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "session/display_cells.h"
+
 namespace vantiro {
 // One row of the instrument's 20-column character display. The text is the
 // byte string the link hands over: ASCII, or GBK where a double-byte
@@ -30,14 +32,6 @@ public:
     static QFont DisplayFont();
     int cellWidth() const { return cellWidth_; }
 
-    // One drawn character: its text and the cells it takes.
-    struct Cell {
-        QString glyph;
-        int column;
-        int width;  // 1 or 2 cells
-    };
-    static std::vector<Cell> Layout(QByteArrayView bytes);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -45,7 +39,7 @@ private:
     // A visible character as it is drawn: laid out when first drawn, kept
     // while it stays. Blank cells are not kept: they draw nothing.
     struct Glyph {
-        Cell cell;
+        DisplayCell cell;
         QRect box;
         QStaticText text;
         QPointF at;  // the top left of the text, centred in its box

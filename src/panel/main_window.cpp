@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QTimer>
 #include <QWindow>
 
 #include "panel/accessibility.h"
@@ -15,9 +14,6 @@
 #include "panel/ui_fonts.h"
 #include "panel/window_placement.h"
 #include "panel/window_shape.h"
-#include "platform/app_dir.h"
-#include "platform/system_language.h"
-#include "settings/config_file.h"
 
 namespace vantiro {
 namespace {
@@ -30,9 +26,6 @@ constexpr QRect kDisplayPanel(68, 124, 290, 63);
 constexpr QRect kRow1(4, 6, 286, 27);
 constexpr QRect kRow2(4, 35, 286, 27);
 
-constexpr int kReplyScanMs = 40;
-constexpr int kSupervisorMs = 100;
-
 LcdRow* MakeRow(QWidget* display, const char* name, const QRect& box) {
     auto* row = new LcdRow(display);
     row->setObjectName(QLatin1String(name));
@@ -42,9 +35,9 @@ LcdRow* MakeRow(QWidget* display, const char* name, const QRect& box) {
 
 }  // namespace
 
-MainWindow::MainWindow(Transport& device, std::function<void()> click, QWidget* parent)
+MainWindow::MainWindow(PanelSession& session, std::function<void()> click, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      link(device, rowsDisplay),
+      session(session),
       keyClick(std::move(click)) {
     setWindowTitle(QStringLiteral("Vantiro"));
     setFont(ClassicUiFont());
@@ -54,8 +47,9 @@ MainWindow::MainWindow(Transport& device, std::function<void()> click, QWidget* 
     BuildTitleButtons();
     BuildVersionLabel();
     BuildDisplay();
-    link.SetLanguage(IsChineseSystem());
-    StartTimers();
+    connect(&session, &PanelSession::rowsChanged, this, &MainWindow::ShowRows);
+    connect(&session, &PanelSession::fileFailed, this,
+            [this](const QString& text) { ShowErrorBox(text, this); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -117,28 +111,15 @@ void MainWindow::BuildDisplay() {
     display->setPalette(palette);
     display->setAutoFillBackground(true);
     // Empty until the port's error or the mirror writes them.
-    rowsDisplay.rows = {MakeRow(display, "row1", kRow1), MakeRow(display, "row2", kRow2),
-                        MakeRow(display, "cursorRow", kRow2)};
+    rows = {MakeRow(display, "row1", kRow1), MakeRow(display, "row2", kRow2),
+            MakeRow(display, "cursorRow", kRow2)};
     BuildDisplayMenu(display);
+    MakePanelAccessible(display, session);
 }
 
-void MainWindow::StartTimers() {
-    const auto start = [this](const char* name, int intervalMs, void (DeviceLink::*tick)()) {
-        auto* timer = new QTimer(this);
-        timer->setObjectName(QLatin1String(name));
-        // The link's pacing is counted in ticks, so they should keep time.
-        timer->setTimerType(Qt::PreciseTimer);
-        timer->setInterval(intervalMs);
-        connect(timer, &QTimer::timeout, this, [this, tick] { (link.*tick)(); });
-        timer->start();
-    };
-    start("replyScanTimer", kReplyScanMs, &DeviceLink::Timer0Timer);
-    start("supervisorTimer", kSupervisorMs, &DeviceLink::Timer1Timer);
-    // Recorded once the supervisor's tick has brought the display up to date.
-    connect(findChild<QTimer*>(QStringLiteral("supervisorTimer")), &QTimer::timeout, this,
-            &MainWindow::RecordDisplay);
-    MakePanelAccessible(findChild<QWidget*>(QStringLiteral("display")),
-                        findChild<QTimer*>(QStringLiteral("supervisorTimer")));
+void MainWindow::ShowRows(const DisplayRows& bytes) {
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i]->setText(QByteArrayView(bytes[i].data(), static_cast<qsizetype>(bytes[i].size())));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -146,35 +127,13 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (started) return;  // a restore from minimised is no new start
     started = true;
     CentreOnScreen(*this);
-    StartFromConfig();
-}
-
-void MainWindow::StartFromConfig() {
-    appDir = vantiro::AppDir();  // the platform's, not this window's accessor
-    LoadConfig();
+    session.Start();
     for (int k = 0; k < static_cast<int>(keys.size()); ++k) DrawKey(k, false);
 }
 
-void MainWindow::LoadConfig() {
-    LineSettings activeSettings;  // filled from savedSettings, brought into range
-    vantiro::LoadConfig(appDir, savedSettings, activeSettings);
-    link.SetActiveSettings(activeSettings);
-    link.OpenPort();
-}
-
-void MainWindow::SaveConfig() {
-    if (!vantiro::SaveConfig(appDir, savedSettings))
-        ShowErrorBox(QLatin1String(kSaveFailedText), this);
-}
-
 void MainWindow::closeEvent(QCloseEvent* event) {
-    ClosePortAndSave();
+    if (!session.Finish()) ShowErrorBox(QLatin1String(kSaveFailedText), this);
     event->accept();
-}
-
-void MainWindow::ClosePortAndSave() {
-    if (link.PortOpen()) link.ClosePort();
-    SaveConfig();
 }
 
 // Where the window system moves the window itself (Wayland, where a client

@@ -1,7 +1,6 @@
 // The five buttons in the panel's title strip.
 #include <QToolButton>
 
-#include "link/framing.h"
 #include "panel/artwork.h"
 #include "panel/main_window.h"
 #include "panel/setup_dialog.h"
@@ -58,30 +57,23 @@ void MainWindow::onCloseClicked() {
 // open it again meanwhile) and is opened afresh when it has closed, however
 // it was closed: with the port chosen by OK, or the one in use before.
 void MainWindow::onConfigClicked() {
-    link.ClosePort();
-    SetupDialog dialog(savedSettings, link.ActiveSettings().port, this);
-    dialog.exec();  // the timers, and so the link, go on meanwhile
+    session.HoldPortForSetup();
+    SetupDialog dialog(session.SavedSettings(), session.Link().ActiveSettings().port, this);
+    dialog.exec();  // the ticks, and so the link, go on meanwhile
     // What the dialog put right when it opened stands even after Cancel.
-    savedSettings = dialog.Settings();
-    link.SetPort(dialog.PortInUse());
-    link.OpenPort();
+    session.FinishSetup(dialog.Settings(), dialog.PortInUse());
 }
 
 void MainWindow::onEnglishClicked() {
-    link.QueueCommand(std::string(Command::SwitchToEnglish));
-    link.SetLanguage(false);
+    session.SwitchLanguage(false);
 }
 
 void MainWindow::onChineseClicked() {
-    link.QueueCommand(std::string(Command::SwitchToChinese));
-    link.SetLanguage(true);
+    session.SwitchLanguage(true);
 }
 
 void MainWindow::onSet9600Clicked() {
-    link.QueueCommand(std::string(Command::Set9600));
-    // Stored for the next start only; the link stays on the port in use.
-    savedSettings = {1, 9600, 0, 8, 1, savedSettings.keySound};
-    link.OpenPort();
+    session.AskFor9600();
 }
 
 }  // namespace vantiro

@@ -24,4 +24,11 @@ private:
     intptr_t handle_ = -1;
 };
 
+#ifndef _WIN32
+// The user's private runtime directory, where the guard lives:
+// runtimeRoot/UID when that is a real directory of the user's that no one
+// else may enter, else /tmp/vantiro-UID, made so; "" when neither can be had.
+std::string PrivateRuntimeDirectory(const std::string& runtimeRoot = "/run/user");
+#endif
+
 }  // namespace vantiro

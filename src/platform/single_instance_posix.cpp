@@ -25,9 +25,9 @@ bool IsPrivateDirectory(const std::string& dir) {
            (info.st_mode & 0077) == 0;
 }
 
-// The user's runtime directory under `runtimeRoot` when it is private, else
-// a private one made in /tmp, or "" if there is none.
-std::string PrivateDirectory(const std::string& runtimeRoot) {
+}  // namespace
+
+std::string PrivateRuntimeDirectory(const std::string& runtimeRoot) {
     const std::string user = std::to_string(getuid());
     if (std::string runtime = runtimeRoot + "/" + user; IsPrivateDirectory(runtime)) return runtime;
     const std::string dir = "/tmp/vantiro-" + user;
@@ -35,14 +35,12 @@ std::string PrivateDirectory(const std::string& runtimeRoot) {
     return IsPrivateDirectory(dir) ? dir : std::string();
 }
 
-}  // namespace
-
 bool SingleInstanceGuard::Acquire(const char* name) {
     return AcquireUnder(name, "/run/user");
 }
 
 bool SingleInstanceGuard::AcquireUnder(const char* name, const std::string& runtimeRoot) {
-    const std::string dir = PrivateDirectory(runtimeRoot);
+    const std::string dir = PrivateRuntimeDirectory(runtimeRoot);
     if (dir.empty()) return true;
     const std::string path = dir + "/" + name + ".lock";
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

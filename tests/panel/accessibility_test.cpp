@@ -15,35 +15,30 @@
 #include "panel/accessibility.h"
 #include "panel/keypad_layout.h"
 #include "panel/main_window.h"
-#include "platform/executable_dir.h"
-#include "settings/config_file.h"
+#include "panel_under_test.h"
 #include "widget_lookup.h"
 
 using namespace vantiro;
 
 namespace {
 
+// The panel is not started: its ticks are run by hand, and with its port
+// never opened the rows show the port's error.
 class Accessibility : public ::testing::Test {
 protected:
     void SetUp() override {
-        QFile::remove(ConfigFile());
-        device.failOpen = true;  // the rows show the port's error and keep it
-        window = std::make_unique<MainWindow>(device, [] {});
-        Find<QToolButton>(window.get(), "englishButton")->click();
-        window->show();
+        panel = std::make_unique<PanelUnderTest>(device);
+        window = &panel->window;
+        Find<QToolButton>(window, "englishButton")->click();
     }
-    void TearDown() override {
-        window.reset();
-        QFile::remove(ConfigFile());
-    }
-    static QString ConfigFile() { return QString::fromStdString(ConfigPath(ExecutableDir())); }
 
     QAccessibleInterface* Interface(const QString& name) const {
-        return QAccessible::queryAccessibleInterface(Find<QWidget>(window.get(), name));
+        return QAccessible::queryAccessibleInterface(Find<QWidget>(window, name));
     }
 
     FakeTransport device;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<PanelUnderTest> panel;
+    MainWindow* window = nullptr;
 };
 
 struct KeyName {
@@ -72,7 +67,7 @@ TEST_P(AccessibleKeys, AreButtonsNamedForTheirLegendsThatPress) {
     char code = 0;
     for (const PanelKey& panelKey : kPanelKeys)
         if (std::string(panelKey.legend) == c.legend) code = panelKey.code;
-    EXPECT_EQ(window->Link().PendingCommand(), KeyCommand(code));
+    EXPECT_EQ(panel->session.Link().PendingCommand(), KeyCommand(code));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,11 +97,11 @@ TEST_F(Accessibility, TitleButtonsGoByTheirToolTips) {
 }
 
 // The display reads as its two rows, GBK decoded, and tells of a change
-// once, at the tick that brings it. (On the offscreen platform no assistive
+// once, as the session tells of it. (On the offscreen platform no assistive
 // technology listens, so Qt drops accessibility events before any handler;
 // the end-to-end test hears them through AT-SPI.)
 TEST_F(Accessibility, TheDisplayIsTextOfItsTwoRowsAndTellsOfChanges) {
-    QWidget* displayWidget = Find<QWidget>(window.get(), "display");
+    QWidget* displayWidget = Find<QWidget>(window, "display");
     auto* announcer = displayWidget->findChild<DisplayAnnouncer*>();
     ASSERT_NE(announcer, nullptr);
     QSignalSpy changes(announcer, &DisplayAnnouncer::textChanged);
@@ -115,15 +110,16 @@ TEST_F(Accessibility, TheDisplayIsTextOfItsTwoRowsAndTellsOfChanges) {
     EXPECT_EQ(display->role(), QAccessible::StaticText);
     QAccessibleTextInterface* text = display->textInterface();
     ASSERT_NE(text, nullptr);
-    const QString english = QStringLiteral("Error\nCan't Open - COM1");
+    panel->session.Timer1Timer();
+    const QString english = QStringLiteral("Error\nCan't Open - COM2");
     EXPECT_EQ(text->text(0, text->characterCount()), english);
     EXPECT_EQ(display->text(QAccessible::Value), english);
+    ASSERT_EQ(changes.size(), 1);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changes.size() >= 1; }, 5000));
-    Find<QToolButton>(window.get(), "chineseButton")->click();
-    const QString chinese = QStringLiteral("错误\n不能打开串口 - COM1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changes.size() >= 2; }, 5000));
-    QTest::qWait(500);  // five more ticks: nothing new to tell
+    Find<QToolButton>(window, "chineseButton")->click();
+    EXPECT_EQ(changes.size(), 1);  // the rows change at the next tick
+    for (int tick = 0; tick < 6; ++tick) panel->session.Timer1Timer();
+    const QString chinese = QStringLiteral("错误\n不能打开串口 - COM2");
     ASSERT_EQ(changes.size(), 2);
     EXPECT_EQ(changes[0][1].toString(), english);
     EXPECT_EQ(changes[1][0].toString(), english);

@@ -14,6 +14,7 @@
 #include "panel/main_window.h"
 #include "panel/picture_file.h"
 #include "panel/setup_dialog.h"
+#include "panel_under_test.h"
 
 using namespace vantiro;
 
@@ -46,13 +47,14 @@ void ExpectProgramIcon(const QIcon& icon, const char* window) {
 
 TEST(DesktopIdentity, TheMainWindowIsTitledWithTheProgramsName) {
     FakeTransport device;
-    MainWindow window(device, [] {});
-    EXPECT_EQ(window.windowTitle(), "Vantiro");
+    PanelUnderTest panel(device);
+    EXPECT_EQ(panel.window.windowTitle(), "Vantiro");
 }
 
 TEST(DesktopIdentity, EveryWindowCarriesTheProgramsIcon) {
     FakeTransport device;
-    MainWindow mainWindow(device, [] {});
+    PanelUnderTest panel(device);
+    const MainWindow& mainWindow = panel.window;
     SetupDialog dialog(SettingsRecord{1, 9600, 0, 8, 2, 0}, 1);
     QMessageBox box(QMessageBox::Critical, "Vantiro Error", "text", QMessageBox::Ok);
     ExpectProgramIcon(QApplication::windowIcon(), "application");

@@ -22,8 +22,7 @@
 #include "fake_transport.h"
 #include "panel/keypad_layout.h"
 #include "panel/main_window.h"
-#include "platform/executable_dir.h"
-#include "settings/config_file.h"
+#include "panel_under_test.h"
 #include "widget_lookup.h"
 
 using namespace vantiro;
@@ -61,23 +60,21 @@ class DisplayMenu : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        QFile::remove(ConfigFile());
         // The port will not open: the rows show the port's error, which
         // stays as it is for the test's length.
         device.failOpen = true;
-        window = std::make_unique<MainWindow>(device, [] {});
-        Find<QToolButton>(window.get(), "englishButton")->click();
+        panel = std::make_unique<PanelUnderTest>(device);
+        window = &panel->window;
+        Find<QToolButton>(window, "englishButton")->click();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
     void TearDown() override {
         if (QMenu* menu = Menu()) Dismiss(menu);
-        window.reset();
-        QFile::remove(ConfigFile());
+        panel.reset();
     }
-    static QString ConfigFile() { return QString::fromStdString(ConfigPath(ExecutableDir())); }
 
-    QWidget* Display() const { return Find<QWidget>(window.get(), "display"); }
+    QWidget* Display() const { return Find<QWidget>(window, "display"); }
     QMenu* Menu() const { return window->findChild<QMenu*>(QStringLiteral("displayMenu")); }
     // A closed menu goes at once, so that the next one found is the next one opened.
     static void Dismiss(QMenu* menu) {
@@ -90,7 +87,7 @@ protected:
         QWidget* target = window->childAt(at);
         EXPECT_NE(target, nullptr);
         // What a right press brings on the widget under the pointer.
-        const QPoint local = target->mapFrom(window.get(), at);
+        const QPoint local = target->mapFrom(window, at);
         QContextMenuEvent event(QContextMenuEvent::Mouse, local, target->mapToGlobal(local));
         QApplication::sendEvent(target, &event);
         return Menu();
@@ -121,12 +118,15 @@ protected:
             box.accept();
         });
         Choose(action);
+        // A file the session could not write is told once the call is over.
+        QTest::qWaitFor([&text] { return !text.isEmpty(); }, 5000);
         return text;
     }
 
     QTemporaryDir dir;
     FakeTransport device;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<PanelUnderTest> panel;
+    MainWindow* window = nullptr;
 };
 
 TEST_F(DisplayMenu, OpensOnARightClickOnTheDisplayOnly) {
@@ -141,7 +141,7 @@ TEST_F(DisplayMenu, OffersItsEntriesInThePanelsLanguage) {
         Entries(),
         (QStringList{QStringLiteral("Copy display"), QStringLiteral("Save picture of the panel…"),
                      QStringLiteral("Record display…"), QStringLiteral("Trace line…")}));
-    Find<QToolButton>(window.get(), "chineseButton")->click();
+    Find<QToolButton>(window, "chineseButton")->click();
     EXPECT_EQ(Entries(), (QStringList{QStringLiteral("复制显示"), QStringLiteral("保存面板图片…"),
                                       QStringLiteral("记录显示…"), QStringLiteral("跟踪线路…")}));
 }
@@ -156,10 +156,10 @@ TEST_F(DisplayMenu, RecordsIntoTheChosenFileUntilStopped) {
     const QString path = dir.filePath(QStringLiteral("display.csv"));
     AnswerFileDialog(path);
     Choose("recordAction");
-    ASSERT_TRUE(window->Recording());
+    ASSERT_TRUE(panel->session.Recording());
     EXPECT_TRUE(Entries().contains(QStringLiteral("Stop recording")));
     Choose("recordAction");
-    EXPECT_FALSE(window->Recording());
+    EXPECT_FALSE(panel->session.Recording());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
@@ -172,16 +172,16 @@ TEST_F(DisplayMenu, TracesIntoTheChosenFileUntilStopped) {
     const QString path = dir.filePath(QStringLiteral("trace.txt"));
     AnswerFileDialog(path);
     Choose("traceAction");
-    ASSERT_TRUE(window->Tracing());
+    ASSERT_TRUE(panel->session.Tracing());
     EXPECT_TRUE(Entries().contains(QStringLiteral("Stop trace")));
-    Find<QToolButton>(window.get(), "set9600Button")->click();  // opens the port again
+    Find<QToolButton>(window, "set9600Button")->click();  // opens the port again
     Choose("traceAction");
-    EXPECT_FALSE(window->Tracing());
+    EXPECT_FALSE(panel->session.Tracing());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray traced = file.readAll();
     EXPECT_TRUE(traced.contains("-- COM1 not opened at 9600 baud")) << traced.toStdString();
-    Find<QToolButton>(window.get(), "set9600Button")->click();
+    Find<QToolButton>(window, "set9600Button")->click();
     EXPECT_EQ(file.size(), traced.size()) << "nothing more after the stop";
 }
 
@@ -200,11 +200,11 @@ TEST_F(DisplayMenu, AFileThatCannotBeWrittenIsShownAndThePanelGoesOn) {
     AnswerFileDialog(dir.filePath(QStringLiteral("no/such/folder/display.csv")));
     EXPECT_TRUE(
         ErrorOf("recordAction").startsWith(QStringLiteral("Cannot record the display into ")));
-    EXPECT_FALSE(window->Recording());
+    EXPECT_FALSE(panel->session.Recording());
     AnswerFileDialog(QStringLiteral("/dev/full"));
     EXPECT_TRUE(ErrorOf("traceAction")
                     .startsWith(QStringLiteral("Cannot write the line trace to /dev/full")));
-    EXPECT_FALSE(window->Tracing());
+    EXPECT_FALSE(panel->session.Tracing());
     AnswerFileDialog(dir.filePath(QStringLiteral("no/such/folder/panel.png")));
     EXPECT_TRUE(ErrorOf("savePictureAction").startsWith(QStringLiteral("Cannot save the picture")));
     EXPECT_TRUE(window->isVisible());

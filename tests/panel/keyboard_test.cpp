@@ -16,7 +16,7 @@
 #include "panel/keyboard_keys.h"
 #include "panel/keypad_layout.h"
 #include "panel/main_window.h"
-#include "platform/executable_dir.h"
+#include "panel_under_test.h"
 #include "settings/config_file.h"
 #include "widget_lookup.h"
 
@@ -27,33 +27,27 @@ namespace {
 class Keyboard : public ::testing::Test {
 protected:
     void SetUp() override {
-        RemoveConfig();
-        ASSERT_TRUE(SaveConfig(ExecutableDir(), {1, 9600, 0, 8, 2, 1}));  // key click on
-        window = std::make_unique<MainWindow>(device, [this] { ++clicks; });
+        panel = std::make_unique<PanelUnderTest>(device, [this] { ++clicks; });
+        window = &panel->window;
+        ASSERT_TRUE(SaveConfig(panel->Folder(), {1, 9600, 0, 8, 2, 1}));  // key click on
         window->show();
         clicks = 0;
     }
-    void TearDown() override {
-        window.reset();
-        RemoveConfig();
-    }
-    static void RemoveConfig() {
-        QFile::remove(QString::fromStdString(ConfigPath(ExecutableDir())));
-    }
 
     QLabel* Key(const char* legend) const {
-        return Find<QLabel>(window.get(), QStringLiteral("key ") + QLatin1String(legend));
+        return Find<QLabel>(window, QStringLiteral("key ") + QLatin1String(legend));
     }
     static QImage Shown(QLabel* key) { return key->pixmap().toImage(); }
 
     void Send(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = {},
               bool autoRepeat = false) {
         QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
-        QApplication::sendEvent(window.get(), &event);
+        QApplication::sendEvent(window, &event);
     }
 
     FakeTransport device;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<PanelUnderTest> panel;
+    MainWindow* window = nullptr;
     int clicks = 0;
 };
 
@@ -80,14 +74,14 @@ TEST_P(KeyboardKeys, PressThePanelKeyAsTheMouseDoes) {
     const QImage held = Shown(key);
     EXPECT_NE(held, released);
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(window->Link().PendingCommand(),
+    EXPECT_EQ(panel->session.Link().PendingCommand(),
               KeyCommand(PanelCodeForKeyboard(c.key, c.modifiers)));
     Send(QEvent::KeyRelease, c.key, c.modifiers);
     EXPECT_EQ(Shown(key), released);
 
     QTest::mousePress(key, Qt::LeftButton);
     EXPECT_EQ(Shown(key), held);
-    EXPECT_EQ(window->Link().PendingCommand(),
+    EXPECT_EQ(panel->session.Link().PendingCommand(),
               KeyCommand(PanelCodeForKeyboard(c.key, c.modifiers)));
     QTest::mouseRelease(key, Qt::LeftButton);
 }
@@ -128,7 +122,7 @@ TEST_F(Keyboard, OtherKeysAndShortcutsPressNothing) {
     for (const auto& [key, modifiers] : others) {
         Send(QEvent::KeyPress, key, modifiers);
         Send(QEvent::KeyRelease, key, modifiers);
-        EXPECT_FALSE(window->Link().CommandPending()) << key;
+        EXPECT_FALSE(panel->session.Link().CommandPending()) << key;
     }
     EXPECT_EQ(clicks, 0);
 }
@@ -140,11 +134,11 @@ TEST_F(Keyboard, TypedKeysQueueAndAClickReplacesThem) {
         Send(QEvent::KeyPress, key);
         Send(QEvent::KeyRelease, key);
     }
-    EXPECT_EQ(window->Link().PendingCommand(), KeyCommand('1'));
-    EXPECT_EQ(window->Link().TypedKeysWaiting(), 2u);
+    EXPECT_EQ(panel->session.Link().PendingCommand(), KeyCommand('1'));
+    EXPECT_EQ(panel->session.Link().TypedKeysWaiting(), 2u);
     QTest::mouseClick(Key("9"), Qt::LeftButton);
-    EXPECT_EQ(window->Link().PendingCommand(), KeyCommand('9'));
-    EXPECT_EQ(window->Link().TypedKeysWaiting(), 0u);
+    EXPECT_EQ(panel->session.Link().PendingCommand(), KeyCommand('9'));
+    EXPECT_EQ(panel->session.Link().TypedKeysWaiting(), 0u);
     EXPECT_EQ(clicks, 4);
 }
 
@@ -161,8 +155,8 @@ TEST_F(Keyboard, AutoRepeatPressesAgainThroughTheQueue) {
         Send(QEvent::KeyPress, Qt::Key_Up, {}, true);
     }
     EXPECT_EQ(clicks, 4);
-    EXPECT_EQ(window->Link().PendingCommand(), KeyCommand('>'));
-    EXPECT_EQ(window->Link().TypedKeysWaiting(), 3u);
+    EXPECT_EQ(panel->session.Link().PendingCommand(), KeyCommand('>'));
+    EXPECT_EQ(panel->session.Link().TypedKeysWaiting(), 3u);
     Send(QEvent::KeyRelease, Qt::Key_Up);
     EXPECT_EQ(Shown(key), released);
 }
@@ -173,7 +167,7 @@ TEST_F(Keyboard, LosingTheKeyboardReleasesHeldKeys) {
     QLabel* key = Key("ENT");
     const QImage released = Shown(key);
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     Send(QEvent::KeyPress, Qt::Key_Return);
     EXPECT_NE(Shown(key), released);
     QWidget other;

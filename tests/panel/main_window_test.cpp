@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -22,7 +23,7 @@
 #include "panel/main_window.h"
 #include "panel/picture_file.h"
 #include "panel/setup_dialog.h"
-#include "platform/executable_dir.h"
+#include "panel_under_test.h"
 #include "settings/config_file.h"
 #include "widget_lookup.h"
 
@@ -104,25 +105,22 @@ QImage KeyPicture(int i) {
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RemoveConfig();
+        ASSERT_TRUE(folder.isValid());
         window = MakeWindow(device);
     }
-    void TearDown() override {
-        window.reset();
-        RemoveConfig();
-    }
+    // The window on a session of its own in the test's folder; any earlier
+    // one goes first.
     std::unique_ptr<MainWindow> MakeWindow(Transport& on) {
-        return std::make_unique<MainWindow>(on, [this] { ++clicks; });
+        window.reset();
+        session = std::make_unique<PanelSession>(Folder(), Lend(on));
+        return std::make_unique<MainWindow>(*session, [this] { ++clicks; });
     }
-    static QString ConfigFile() { return QString::fromStdString(ConfigPath(ExecutableDir())); }
-    static void RemoveConfig() {
-        QFile::remove(ConfigFile());
-        QDir().rmdir(ConfigFile());
+    std::string Folder() const { return folder.path().toStdString(); }
+    QString ConfigFile() const { return QString::fromStdString(ConfigPath(Folder())); }
+    void WriteConfig(const SettingsRecord& record) const {
+        ASSERT_TRUE(SaveConfig(Folder(), record));
     }
-    static void WriteConfig(const SettingsRecord& record) {
-        ASSERT_TRUE(SaveConfig(ExecutableDir(), record));
-    }
-    static QByteArray ConfigBytes() {
+    QByteArray ConfigBytes() const {
         QFile file(ConfigFile());
         return file.open(QIODevice::ReadOnly) ? file.readAll().toHex(' ') : QByteArray();
     }
@@ -152,7 +150,9 @@ protected:
         return true;
     }
 
+    QTemporaryDir folder;
     LoggingDevice device;
+    std::unique_ptr<PanelSession> session;
     std::unique_ptr<MainWindow> window;
     int clicks = 0;
 };
@@ -166,15 +166,9 @@ TEST_F(MainWindowTest, IsCreatedHiddenWithItsShapeAndNothingOpened) {
     EXPECT_EQ(Control<QWidget>("display")->grab().toImage().pixelColor(1, 1), kRecess);
     for (const char* row : {"row1", "row2", "cursorRow"})
         EXPECT_EQ(Control<LcdRow>(row)->text(), QByteArray()) << row;
-    EXPECT_EQ(window->Link().CursorColumn(), 20u);
+    EXPECT_EQ(session->Link().CursorColumn(), 20u);
     EXPECT_EQ(device.openCount, 0);
     EXPECT_FALSE(QFile::exists(ConfigFile()));
-    const auto* scan = Control<QTimer>("replyScanTimer");
-    const auto* supervise = Control<QTimer>("supervisorTimer");
-    EXPECT_TRUE(scan->isActive() && supervise->isActive());
-    EXPECT_EQ(scan->interval(), 40);
-    EXPECT_EQ(supervise->interval(), 100);
-    EXPECT_EQ(supervise->timerType(), Qt::PreciseTimer);
 }
 
 // Every key on the light blue face, clear of the display, the lettering, the
@@ -285,12 +279,12 @@ TEST_F(MainWindowTest, TextsFitTheirBoxes) {
 TEST_F(MainWindowTest, ShowingLoadsTheSettingsOpensThePortAndDrawsKeysReleased) {
     WriteConfig({3, 19200, 0, 8, 2, 1});
     window->show();
-    EXPECT_EQ(window->AppDir(), ExecutableDir());
+    EXPECT_EQ(session->AppDir(), Folder());
     EXPECT_EQ(device.openCount, 1);
-    EXPECT_TRUE(window->Link().PortOpen());
+    EXPECT_TRUE(session->Link().PortOpen());
     EXPECT_EQ(device.applied.portNo, 3);
     EXPECT_EQ(device.applied.baud, br19200);
-    EXPECT_EQ(window->SavedSettings().keySound, 1u);
+    EXPECT_EQ(session->SavedSettings().keySound, 1u);
     for (int k = 0; k < 16; ++k)
         EXPECT_TRUE(Shows(KeyControl(kPanelKeys[k].legend), 2 * k + 1)) << "key " << k;
     window->hide();
@@ -302,7 +296,7 @@ TEST_F(MainWindowTest, APortThatCannotOpenShowsItsErrorAtOnce) {
     device.failOpen = true;
     Control<QToolButton>("englishButton")->click();
     window->show();
-    EXPECT_FALSE(window->Link().PortOpen());
+    EXPECT_FALSE(session->Link().PortOpen());
     EXPECT_EQ(Control<LcdRow>("row1")->text(), "Error");
     EXPECT_EQ(Control<LcdRow>("row2")->text(), "Can't Open - COM1");
 }
@@ -326,12 +320,12 @@ TEST_P(Keys, QueueTheirCommandAndShowPressedThenReleased) {
     // Any button presses a key, also in its see-through corner.
     const Qt::MouseButton button = c.picture % 2 ? Qt::RightButton : Qt::LeftButton;
     QTest::mousePress(key, button, {}, QPoint(1, 1));
-    EXPECT_TRUE(window->Link().CommandPending());
-    EXPECT_EQ(window->Link().PendingCommand(), c.command);
+    EXPECT_TRUE(session->Link().CommandPending());
+    EXPECT_EQ(session->Link().PendingCommand(), c.command);
     EXPECT_TRUE(Shows(key, 2 * c.picture));
     QTest::mouseRelease(key, button, {}, QPoint(1, 1));
     EXPECT_TRUE(Shows(key, 2 * c.picture + 1));
-    EXPECT_EQ(window->Link().PendingCommand(), c.command);
+    EXPECT_EQ(session->Link().PendingCommand(), c.command);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -356,7 +350,7 @@ TEST_F(MainWindowTest, TheKeyClickSoundsOnlyForKeySoundOne) {
         clicks = 0;
         QTest::mousePress(KeyControl("5"), Qt::LeftButton);
         EXPECT_EQ(clicks, keySound == 1 ? 1 : 0) << keySound;
-        EXPECT_EQ(window->Link().PendingCommand(), "BEEP&M5&LCD");
+        EXPECT_EQ(session->Link().PendingCommand(), "BEEP&M5&LCD");
     }
 }
 
@@ -372,7 +366,7 @@ TEST_F(MainWindowTest, ADoubleClickIsTwoPresses) {
     QTest::mouseDClick(key, Qt::LeftButton);
     EXPECT_TRUE(Shows(key, 14));
     EXPECT_EQ(clicks, 2);
-    EXPECT_EQ(window->Link().PendingCommand(), "BEEP&M7&LCD");
+    EXPECT_EQ(session->Link().PendingCommand(), "BEEP&M7&LCD");
     QTest::mouseRelease(key, Qt::LeftButton);
     EXPECT_TRUE(Shows(key, 15));
 }
@@ -413,11 +407,11 @@ TEST_F(MainWindowTest, LanguageButtonsQueueAndSwitchTheTexts) {
     window->show();
     QTest::mouseClick(Control<QToolButton>("englishButton"), Qt::LeftButton);
     QTest::mouseClick(Control<QToolButton>("chineseButton"), Qt::LeftButton);
-    EXPECT_EQ(window->Link().PendingCommand(), "LANGUAGE1&MENU00&LCD&BEEP");
-    EXPECT_TRUE(window->Link().ChineseUi());
+    EXPECT_EQ(session->Link().PendingCommand(), "LANGUAGE1&MENU00&LCD&BEEP");
+    EXPECT_TRUE(session->Link().ChineseUi());
     QTest::mouseClick(Control<QToolButton>("englishButton"), Qt::LeftButton);
-    EXPECT_EQ(window->Link().PendingCommand(), "LANGUAGE0&MENU00&LCD&BEEP");
-    EXPECT_FALSE(window->Link().ChineseUi());
+    EXPECT_EQ(session->Link().PendingCommand(), "LANGUAGE0&MENU00&LCD&BEEP");
+    EXPECT_FALSE(session->Link().ChineseUi());
 }
 
 TEST_F(MainWindowTest, Set9600QueuesStoresAndReopensWithTheActiveSettings) {
@@ -426,8 +420,8 @@ TEST_F(MainWindowTest, Set9600QueuesStoresAndReopensWithTheActiveSettings) {
     window->show();
     const int opens = device.openCount;
     QTest::mouseClick(Control<QToolButton>("set9600Button"), Qt::LeftButton);
-    EXPECT_EQ(window->Link().PendingCommand(), "BAUDRATE2&MENU62&LCD");
-    EXPECT_EQ(window->SavedSettings(), (SettingsRecord{1, 9600, 0, 8, 1, 1}));
+    EXPECT_EQ(session->Link().PendingCommand(), "BAUDRATE2&MENU62&LCD");
+    EXPECT_EQ(session->SavedSettings(), (SettingsRecord{1, 9600, 0, 8, 1, 1}));
     EXPECT_EQ(device.openCount, opens + 1);
     EXPECT_EQ(device.applied.portNo, 3);  // the link stays on COM3 this run
     window->close();
@@ -438,16 +432,15 @@ TEST_F(MainWindowTest, Set9600QueuesStoresAndReopensWithTheActiveSettings) {
 TEST_F(MainWindowTest, ClosingSavesAlwaysAndClosesOnlyAnOpenPort) {
     for (bool fail : {false, true}) {
         SCOPED_TRACE(fail ? "port failed to open" : "port open");
-        RemoveConfig();
         LoggingDevice other;
         other.failOpen = fail;
-        auto main = MakeWindow(other);
-        main->show();
+        PanelUnderTest panel(other);
+        panel.window.show();
         other.log.clear();
-        QTest::mouseClick(Find<QToolButton>(main.get(), "closeButton"), Qt::LeftButton);
-        EXPECT_FALSE(main->isVisible());
+        QTest::mouseClick(Find<QToolButton>(&panel.window, "closeButton"), Qt::LeftButton);
+        EXPECT_FALSE(panel.window.isVisible());
         EXPECT_EQ(other.log, fail ? std::vector<std::string>{} : std::vector<std::string>{"close"});
-        EXPECT_EQ(QFile(ConfigFile()).size(), 24);
+        EXPECT_EQ(QFile(panel.ConfigFile()).size(), 24);
     }
 }
 
@@ -480,24 +473,27 @@ TEST_F(MainWindowTest, ConfigWithOkReopensOnTheChosenPortWhileTheLinkRunsOn) {
     window->show();
     device.log.clear();
     DialogWatcher watcher(device);
-    int ticks = 0;
-    QObject::connect(Control<QTimer>("supervisorTimer"), &QTimer::timeout, [&] { ++ticks; });
-    WhenTheDialogIsUp(400, [](SetupDialog& dialog) {
+    // No instrument answers: the line search goes on stepping, and each
+    // step opens the port afresh, also while the dialog holds it closed.
+    bool reopenedMeanwhile = false;
+    WhenTheDialogIsUp(100, [this, &reopenedMeanwhile](SetupDialog& dialog) {
+        const int opens = device.openCount;
+        reopenedMeanwhile = QTest::qWaitFor([&] { return device.openCount > opens; }, 20000);
         Find<QComboBox>(&dialog, "portBox")->setCurrentIndex(4);  // COM 5
         Find<QComboBox>(&dialog, "baudBox")->setCurrentIndex(7);  // 19200 Bps
         QTest::mouseClick(Find<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
     });
     QTest::mouseClick(Control<QToolButton>("configButton"), Qt::LeftButton);
 
-    EXPECT_GE(ticks, 2) << "the link ran on while the dialog was open";
+    EXPECT_TRUE(reopenedMeanwhile) << "the link ran on while the dialog was open";
     ASSERT_FALSE(device.log.empty());
     EXPECT_EQ(device.log.front(), "close");
     EXPECT_EQ(device.log[1], "dialog, port closed");
     EXPECT_EQ(LastAfter(device.log, "dialog gone"), "open");
-    EXPECT_EQ(window->Link().ActiveSettings().port, 5u);
+    EXPECT_EQ(session->Link().ActiveSettings().port, 5u);
     EXPECT_EQ(device.applied.portNo, 5);
     EXPECT_TRUE(device.Active());
-    EXPECT_EQ(window->SavedSettings(), (SettingsRecord{5, 19200, 0, 8, 2, 0}));
+    EXPECT_EQ(session->SavedSettings(), (SettingsRecord{5, 19200, 0, 8, 2, 0}));
     EXPECT_TRUE(window->findChildren<SetupDialog*>().isEmpty()) << "the dialog is gone";
 }
 
@@ -519,9 +515,9 @@ TEST_F(MainWindowTest, ConfigWithCancelReopensThePortInUseKeepingTheCorrections)
     EXPECT_EQ(LastAfter(device.log, "dialog gone"), "open");
     EXPECT_TRUE(device.Active());
     EXPECT_EQ(device.applied.portNo, 3);
-    EXPECT_EQ(window->Link().ActiveSettings().port, 3u);
+    EXPECT_EQ(session->Link().ActiveSettings().port, 3u);
     // Put right when the dialog opened: these stand after Cancel.
-    EXPECT_EQ(window->SavedSettings(), (SettingsRecord{3, 9600, 0, 8, 2, 0}));
+    EXPECT_EQ(session->SavedSettings(), (SettingsRecord{3, 9600, 0, 8, 2, 0}));
     EXPECT_TRUE(window->findChildren<SetupDialog*>().isEmpty());
 }
 

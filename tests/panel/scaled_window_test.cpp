@@ -14,6 +14,7 @@
 #include "panel/keypad_layout.h"
 #include "panel/main_window.h"
 #include "panel/window_shape.h"
+#include "panel_under_test.h"
 #include "widget_lookup.h"
 
 using namespace vantiro;
@@ -31,7 +32,8 @@ qreal AskedRatio() {
 class ScaledWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = std::make_unique<MainWindow>(device, [] {});
+        panel = std::make_unique<PanelUnderTest>(device);
+        window = &panel->window;
         window->show();
         ratio = window->devicePixelRatio();
         shown = window->grab().toImage();
@@ -55,7 +57,8 @@ protected:
     }
 
     FakeTransport device;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<PanelUnderTest> panel;
+    MainWindow* window = nullptr;
     qreal ratio = 1;
     QImage shown;  // the window as drawn, one pixel per device pixel
     QRegion outline;
@@ -71,16 +74,16 @@ TEST_F(ScaledWindow, IsDrawnAtTheRatioAsked) {
 // A ratio above 1 shows the 2x drawings, at the size of the 1x ones.
 TEST_F(ScaledWindow, ShowsTheDrawingsForItsRatio) {
     const qreal drawn = ratio > 1 ? 2.0 : 1.0;
-    const QPixmap background = Find<QLabel>(window.get(), "background")->pixmap();
+    const QPixmap background = Find<QLabel>(window, "background")->pixmap();
     EXPECT_EQ(background.devicePixelRatio(), drawn);
     EXPECT_EQ(background.deviceIndependentSize().toSize(), kWindowSize);
     for (const PanelKey& place : kPanelKeys) {
-        const QPixmap key = Find<QLabel>(window.get(), KeyObjectName(place))->pixmap();
+        const QPixmap key = Find<QLabel>(window, KeyObjectName(place))->pixmap();
         EXPECT_EQ(key.devicePixelRatio(), drawn) << place.legend;
         EXPECT_EQ(key.deviceIndependentSize().toSize(), kKeySize) << place.legend;
     }
     // The icon gives the 2x drawing itself, not the 1x one smoothed.
-    const QImage icon = Find<QToolButton>(window.get(), "closeButton")
+    const QImage icon = Find<QToolButton>(window, "closeButton")
                             ->icon()
                             .pixmap(QSize(10, 10), drawn)
                             .toImage()

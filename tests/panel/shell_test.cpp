@@ -6,7 +6,6 @@
 #include "panel/error_box.h"
 #include "panel/error_texts.h"
 #include "panel/guarded_application.h"
-#include "panel/lcd_row.h"
 
 using namespace vantiro;
 
@@ -57,34 +56,6 @@ TEST(ExceptionReport, AnEscapingExceptionIsReportedAndTheLoopGoesOn) {
     QCoreApplication::sendEvent(&target, &event);
     EXPECT_EQ(caption, "Vantiro");
     EXPECT_EQ(text, "Handler failed.");
-}
-
-TEST(LcdRowLayout, GivesDoubleByteCharactersTwoCells) {
-    // "PV" then 测量 (two GBK characters), then the cursor glyph.
-    const auto cells = LcdRow::Layout(QByteArray("PV\xB2\xE2\xC1\xBF \xA1\xF6"));
-    ASSERT_EQ(cells.size(), 6u);
-    EXPECT_EQ(cells[2].glyph, QString::fromUtf8("测"));
-    EXPECT_EQ(cells[2].column, 2);
-    EXPECT_EQ(cells[2].width, 2);
-    EXPECT_EQ(cells[3].column, 4);
-    EXPECT_EQ(cells[5].glyph, QString::fromUtf8("■"));
-    EXPECT_EQ(cells[5].column, 7);
-}
-
-TEST(LcdRowLayout, PutsTheCursorGlyphOnTheColumnItMarks) {
-    // The cursor row is spaces and the glyph; its cell must be the column.
-    for (int column : {0, 7, 19}) {
-        const auto cells = LcdRow::Layout(QByteArray(column, ' ') + "\xA1\xF6");
-        EXPECT_EQ(cells.back().column, column);
-    }
-}
-
-TEST(LcdRowLayout, AStrayHighByteTakesOneCell) {
-    const auto cells =
-        LcdRow::Layout(QByteArray("A\xFF"
-                                  "B"));
-    ASSERT_EQ(cells.size(), 3u);
-    EXPECT_EQ(cells[2].column, 2);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "panel/display_reading.h"
+#include "session/display_reading.h"
 
-#include "panel/lcd_row.h"
+#include "session/display_cells.h"
 
 namespace vantiro {
 QString RowText(const QByteArray& bytes) {
     QString text;
-    for (const LcdRow::Cell& cell : LcdRow::Layout(bytes)) text += cell.glyph;
+    for (const DisplayCell& cell : DisplayCells(bytes)) text += cell.glyph;
     return text;
 }
 

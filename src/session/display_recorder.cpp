@@ -1,4 +1,4 @@
-#include "panel/display_recorder.h"
+#include "session/display_recorder.h"
 
 namespace vantiro {
 namespace {

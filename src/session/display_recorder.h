@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "panel/display_reading.h"
+#include "session/display_reading.h"
 
 namespace vantiro {
 // A field of a CSV record (RFC 4180): in double quotes, its own quotes

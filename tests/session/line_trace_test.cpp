@@ -11,7 +11,7 @@
 
 #include "case_name.h"
 #include "link/line_search.h"
-#include "panel/line_trace.h"
+#include "session/line_trace.h"
 
 using namespace vantiro;
 

@@ -1,4 +1,4 @@
-#include "panel/line_trace.h"
+#include "session/line_trace.h"
 
 #include <QDateTime>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "case_name.h"
-#include "panel/display_recorder.h"
+#include "session/display_recorder.h"
 
 using namespace vantiro;
 

@@ -1,0 +1,185 @@
+#include "session/panel_session.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <cstdio>
+#include <utility>
+
+#include "link/framing.h"
+#include "platform/system_language.h"
+#include "session/file_problem_texts.h"
+#include "settings/config_file.h"
+
+namespace vantiro {
+
+void PanelSession::RowsDisplay::SetRowText(DisplayRow row, const std::string& text) {
+    std::string& kept = bytes[static_cast<int>(row)];
+    // The mirror writes every row on every tick, mostly with what it held.
+    if (kept == text) return;
+    kept = text;
+    changed = true;
+}
+
+PanelSession::PanelSession(std::string appDir, const TransportFactory& makeTransport,
+                           QObject* parent)
+    : QObject(parent),
+      appDir_(std::move(appDir)),
+      transport_(makeTransport(appDir_)),
+      link_(*transport_, rows_),
+      reading_(DisplayReading::FromRows({}, {}, std::nullopt)),
+      drive_([this] { Timer0Timer(); }, [this] { Timer1Timer(); }, this) {
+    link_.SetLanguage(IsChineseSystem());
+    trace_.onWriteFailed = [this](const QString& reason) {
+        ListenToLink();
+        Problem(kTraceFailedText, trace_.Path(), reason);
+    };
+    // The rules of QT_LOGGING_RULES are known by now.
+    ListenToLink();
+}
+
+PanelSession::~PanelSession() = default;
+
+void PanelSession::Start() {
+    if (started_) return;
+    started_ = true;
+    LoadConfig();
+    TellChanges();
+    drive_.Start();
+}
+
+void PanelSession::LoadConfig() {
+    LineSettings activeSettings;  // filled from savedSettings, brought into range
+    vantiro::LoadConfig(appDir_, savedSettings_, activeSettings);
+    link_.SetActiveSettings(activeSettings);
+    link_.OpenPort();
+}
+
+bool PanelSession::Finish() {
+    if (link_.PortOpen()) link_.ClosePort();
+    return SaveConfig(appDir_, savedSettings_);
+}
+
+void PanelSession::PressKey(char code) {
+    link_.QueueCommand(KeyCommand(code));
+}
+
+bool PanelSession::TypeKey(char code) {
+    return link_.TypeKey(KeyCommand(code));
+}
+
+void PanelSession::SwitchLanguage(bool chinese) {
+    link_.QueueCommand(std::string(chinese ? Command::SwitchToChinese : Command::SwitchToEnglish));
+    link_.SetLanguage(chinese);
+}
+
+void PanelSession::AskFor9600() {
+    link_.QueueCommand(std::string(Command::Set9600));
+    // Stored for the next start only; the link stays on the port in use.
+    savedSettings_ = {1, 9600, 0, 8, 1, savedSettings_.keySound};
+    link_.OpenPort();
+}
+
+void PanelSession::HoldPortForSetup() {
+    link_.ClosePort();
+}
+
+void PanelSession::FinishSetup(const SettingsRecord& settings, uint32_t portInUse) {
+    savedSettings_ = settings;
+    link_.SetPort(portInUse);
+    link_.OpenPort();
+}
+
+bool PanelSession::StartTrace(const QString& path) {
+    QString reason;
+    const bool open = trace_.Open(path, &reason);
+    if (!open) Problem(kTraceFailedText, path, reason);
+    ListenToLink();
+    return open;
+}
+
+void PanelSession::StopTrace() {
+    trace_.Close();
+    ListenToLink();
+}
+
+bool PanelSession::StartRecording(const QString& path) {
+    QString reason;
+    if (!recorder_.Open(path, &reason)) {
+        Problem(kRecordFailedText, path, reason);
+        return false;
+    }
+    // What the display shows now is the recording's first record.
+    if (!recorder_.Record(reading_, QDateTime::currentDateTime(), &reason)) {
+        Problem(kRecordFailedText, path, reason);
+        return false;
+    }
+    return true;
+}
+
+void PanelSession::StopRecording() {
+    recorder_.Close();
+}
+
+void PanelSession::Timer0Timer() {
+    link_.Timer0Timer();
+}
+
+// The display is written at the supervisor's tick, so that is when it changes.
+
+void PanelSession::Timer1Timer() {
+    link_.Timer1Timer();
+    TellChanges();
+}
+
+void PanelSession::TellChanges() {
+    if (rows_.changed) {
+        rows_.changed = false;
+        emit rowsChanged(rows_.bytes);
+    }
+    // The cursor shows only while the link is running, so what is shown can
+    // change with the phase even when no row's bytes do.
+    if (DisplayReading now = ShownReading(); now != reading_) {
+        reading_ = std::move(now);
+        if (recorder_.Recording()) {
+            const QString path = recorder_.Path();
+            QString reason;
+            if (!recorder_.Record(reading_, QDateTime::currentDateTime(), &reason))
+                Problem(kRecordFailedText, path, reason);
+        }
+        emit displayChanged(reading_);
+    }
+    LinkStatus status{link_.Supervisor().linkPhase(), link_.PortOpen(), link_.WhyPortNotOpen()};
+    if (status != status_) {
+        status_ = std::move(status);
+        emit linkChanged(status_);
+    }
+}
+
+DisplayReading PanelSession::ShownReading() const {
+    const uint32_t column = link_.CursorColumn();
+    const bool shown = link_.PortOpen() && link_.Supervisor().linkPhase() == LinkPhase::running &&
+                       column < kNoCursor;
+    const auto bytes = [this](int row) {
+        const std::string& text = rows_.bytes[row];
+        return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    };
+    return DisplayReading::FromRows(
+        bytes(0), bytes(1), shown ? std::optional<int>(static_cast<int>(column)) : std::nullopt);
+}
+
+// An untraced link has no observer, so it pays nothing for the trace.
+void PanelSession::ListenToLink() {
+    link_.SetObserver(trace_.Listening() ? &trace_ : nullptr);
+}
+
+// Named where the user who started the program reads, and to whatever shows
+// the panel once the tick that found it is over: a modal box opened inside
+// a tick would hold the link until it is closed.
+void PanelSession::Problem(const char* text, const QString& path, const QString& reason) {
+    const QString line = QString::fromLatin1(text).arg(QDir::toNativeSeparators(path), reason);
+    std::fprintf(stderr, "vantiro: %s\n", line.toLocal8Bit().constData());
+    QMetaObject::invokeMethod(
+        this, [this, line] { emit fileFailed(line); }, Qt::QueuedConnection);
+}
+
+}  // namespace vantiro

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "link/device_link.h"
+#include "link/transport.h"
+#include "session/display_reading.h"
+#include "session/display_recorder.h"
+#include "session/line_trace.h"
+#include "session/link_status.h"
+#include "session/tick_drive.h"
+#include "settings/settings_record.h"
+
+namespace vantiro {
+// Makes the transport the session's ports are opened through, given the
+// program's folder, where "COMn" entries name what port n opens.
+using TransportFactory = std::function<std::unique_ptr<Transport>(const std::string& portDir)>;
+
+// The bytes of the panel's three display rows as the link last wrote them:
+// row 1, row 2 and the cursor row over row 2.
+using DisplayRows = std::array<std::string, 3>;
+
+// One panel's session with its instrument: the link and what drives its two
+// ticks, the stored settings, the line trace and the display's recording.
+// It knows no widget: whatever shows the panel listens to its signals and
+// hands it the user's presses.
+//
+// After each tick it tells what changed, once: the rows' bytes (the cursor's
+// blinking included), what the display shows (decoded; blinking is no
+// change), and the link's state.
+class PanelSession : public QObject {
+    Q_OBJECT
+public:
+    // appDir holds Vantiro.cfg and the "COMn" entries.
+    PanelSession(std::string appDir, const TransportFactory& makeTransport,
+                 QObject* parent = nullptr);
+    ~PanelSession() override;
+
+    // The program's start: reads Vantiro.cfg (defaults when it is missing or
+    // short), opens the port and starts the ticks. Once only.
+    void Start();
+    // The program's end: closes the port if it is open and writes Vantiro.cfg,
+    // changed or not. False when the file could not be written.
+    bool Finish();
+
+    const std::string& AppDir() const { return appDir_; }
+    const DeviceLink& Link() const { return link_; }
+    const SettingsRecord& SavedSettings() const { return savedSettings_; }
+    const DisplayRows& Rows() const { return rows_.bytes; }
+    // What the display shows now.
+    const DisplayReading& Reading() const { return reading_; }
+    const LinkStatus& Status() const { return status_; }
+    bool ChineseUi() const { return link_.ChineseUi(); }
+
+    // A panel key clicked: its command replaces whatever waits to be sent.
+    void PressKey(char code);
+    // A panel key typed on the PC's keyboard: it waits behind the keys typed
+    // before it. False when too many wait and it is dropped.
+    bool TypeKey(char code);
+    // The En and Cn buttons: the panel's texts and the instrument's display.
+    void SwitchLanguage(bool chinese);
+    // The 96 button: the instrument is asked to go to 9600 baud, and COM1 at
+    // 9600 baud, no parity, 8 data bits is stored for the next start.
+    void AskFor9600();
+    // The setup dialog holds the port closed while it is open; the link goes
+    // on meanwhile. Finishing it stores the dialog's settings and opens the
+    // port in use afresh, however the dialog was closed.
+    void HoldPortForSetup();
+    void FinishSetup(const SettingsRecord& settings, uint32_t portInUse);
+
+    // The line trace and the display's recording append to a file ("-" for
+    // standard error, for the trace). A file that cannot be opened or
+    // written is named on standard error and in fileFailed; false then.
+    bool StartTrace(const QString& path);
+    void StopTrace();
+    bool Tracing() const { return trace_.Writing(); }
+    bool StartRecording(const QString& path);
+    void StopRecording();
+    bool Recording() const { return recorder_.Recording(); }
+
+    // The link's two ticks, as the drive runs them (every 40 and 100 ms);
+    // a test may run them by hand instead of starting the session.
+    void Timer0Timer();
+    void Timer1Timer();
+
+signals:
+    // Any row's bytes changed (the cursor's blinking included): draw them.
+    void rowsChanged(const DisplayRows& rows);
+    // What the display shows changed; told once per change.
+    void displayChanged(const DisplayReading& reading);
+    void linkChanged(const LinkStatus& status);
+    // A trace or recording file could not be opened or written: the text
+    // names the file and the reason. Told after the tick that found it,
+    // never from inside one.
+    void fileFailed(const QString& text);
+
+private:
+    // The link's display: rows kept as bytes, marked when one changes.
+    struct RowsDisplay : LcdDisplay {
+        DisplayRows bytes;
+        bool changed = false;
+        void SetRowText(DisplayRow row, const std::string& text) override;
+    };
+
+    void TellChanges();
+    DisplayReading ShownReading() const;
+    void ListenToLink();
+    void Problem(const char* text, const QString& path, const QString& reason);
+    void LoadConfig();
+
+    std::string appDir_;
+    std::unique_ptr<Transport> transport_;
+    RowsDisplay rows_;
+    // The link tells the trace, so that outlives it.
+    LineTrace trace_;
+    DisplayRecorder recorder_;
+    DeviceLink link_;
+    SettingsRecord savedSettings_;
+    DisplayReading reading_;
+    LinkStatus status_;
+    TickDrive drive_;
+    bool started_ = false;
+};
+
+}  // namespace vantiro

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "fake_instrument.h"
+#include "fake_transport.h"
+#include "link/framing.h"
+#include "session/panel_session.h"
+#include "settings/config_file.h"
+
+using namespace vantiro;
+
+namespace {
+
+// A session in a folder of its own, on an in-memory port with an instrument
+// at 9600 baud on its far end; the ticks are run by hand, 100 ms at a time.
+class PanelSessionTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    FakeTransport* port = nullptr;  // owned by the session
+    std::unique_ptr<PanelSession> session;
+    std::unique_ptr<FakeInstrument> instrument;
+
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        session = std::make_unique<PanelSession>(Folder(), [this](const std::string&) {
+            auto made = std::make_unique<FakeTransport>();
+            port = made.get();
+            return made;
+        });
+        instrument = std::make_unique<FakeInstrument>(*port);
+    }
+
+    std::string Folder() const { return folder.path().toStdString(); }
+
+    // Started as the program starts, without its timers: the test runs them.
+    void StartWith(const SettingsRecord& record) {
+        ASSERT_TRUE(SaveConfig(Folder(), record));
+        session->Start();
+    }
+
+    void Tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            session->Timer0Timer();
+            session->Timer0Timer();
+            session->Timer1Timer();
+            session->Timer0Timer();
+        }
+    }
+
+    // Ticks until the instrument's rows show, at most limit ticks.
+    bool TickUntilMirrored(int limit = 200) {
+        for (int i = 0; i < limit; ++i) {
+            Tick();
+            if (session->Reading().row1 == QLatin1String("  12.34 kPa         ")) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(PanelSessionTest, StartReadsItsFolderAndOpensThePortFinishWritesThereAndClosesIt) {
+    StartWith({3, 9600, 0, 8, 2, 1});
+    EXPECT_EQ(port->applied.portNo, 3);
+    EXPECT_TRUE(session->Link().PortOpen());
+    EXPECT_EQ(session->SavedSettings().keySound, 1u);
+
+    session->AskFor9600();
+    EXPECT_TRUE(session->Finish());
+    EXPECT_FALSE(port->Active());
+    SettingsRecord saved;
+    LineSettings active;
+    LoadConfig(Folder(), saved, active);
+    EXPECT_EQ(saved, (SettingsRecord{1, 9600, 0, 8, 1, 1}));
+}
+
+TEST_F(PanelSessionTest, FinishReportsAFileThatCannotBeWritten) {
+    StartWith({1, 9600, 0, 8, 2, 0});
+    QFile::remove(QString::fromStdString(ConfigPath(Folder())));
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(ConfigPath(Folder()))));
+    EXPECT_FALSE(session->Finish());
+}
+
+// Each listener hears of a change once: the cursor's blinking redraws the
+// rows but is no change of what the display shows.
+TEST_F(PanelSessionTest, TellsOfEachChangeOfTheDisplayOnceAndOfEachBlink) {
+    QSignalSpy shown(session.get(), &PanelSession::displayChanged);
+    QSignalSpy drawn(session.get(), &PanelSession::rowsChanged);
+    instrument->cursor = 4;
+    StartWith({1, 9600, 0, 8, 2, 0});
+    ASSERT_TRUE(TickUntilMirrored());
+    ASSERT_TRUE(session->Reading().cursor.has_value());
+    EXPECT_EQ(*session->Reading().cursor, 4);
+
+    const qsizetype shownBefore = shown.size(), drawnBefore = drawn.size();
+    Tick(30);  // polls answered with the same rows; the cursor blinks
+    EXPECT_EQ(shown.size(), shownBefore);
+    EXPECT_GT(drawn.size(), drawnBefore + 2);
+
+    instrument->row1 = "PV 52.702 kPa";
+    for (int i = 0; i < 50 && shown.size() == shownBefore; ++i) Tick();
+    ASSERT_EQ(shown.size(), shownBefore + 1);
+    EXPECT_EQ(shown.last()[0].value<DisplayReading>().row1, QLatin1String("PV 52.702 kPa       "));
+    Tick(30);
+    EXPECT_EQ(shown.size(), shownBefore + 1);
+}
+
+TEST_F(PanelSessionTest, TellsOfTheLinksStateAndWhyThePortIsNotOpen) {
+    QSignalSpy changes(session.get(), &PanelSession::linkChanged);
+    StartWith({1, 9600, 0, 8, 2, 0});
+    ASSERT_TRUE(TickUntilMirrored());
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_EQ(session->Status().phase, LinkPhase::running);
+    EXPECT_TRUE(session->Status().portOpen);
+
+    port->Unplug();
+    port->refusalText = "/dev/ttyUSB0 is not present (unplugged?)";
+    Tick(12);
+    EXPECT_FALSE(session->Status().portOpen);
+    EXPECT_EQ(session->Status().phase, LinkPhase::searching);
+    EXPECT_EQ(session->Status().whyNotOpen, "/dev/ttyUSB0 is not present (unplugged?)");
+    EXPECT_EQ(changes.last()[0].value<LinkStatus>(), session->Status());
+}
+
+TEST_F(PanelSessionTest, KeysButtonsAndTheSetupDialogReachTheLink) {
+    StartWith({1, 9600, 0, 8, 2, 0});
+    ASSERT_TRUE(TickUntilMirrored());
+
+    session->PressKey('7');
+    EXPECT_EQ(session->Link().PendingCommand(), "BEEP&M7&LCD");
+    session->SwitchLanguage(true);
+    EXPECT_TRUE(session->ChineseUi());
+    EXPECT_EQ(session->Link().PendingCommand(), Command::SwitchToChinese);
+
+    session->HoldPortForSetup();
+    EXPECT_FALSE(port->Active());
+    EXPECT_TRUE(session->Link().PortOpen());  // the link goes on meanwhile
+    session->FinishSetup({4, 19200, 2, 7, 1, 1}, 2);
+    EXPECT_EQ(session->SavedSettings(), (SettingsRecord{4, 19200, 2, 7, 1, 1}));
+    EXPECT_EQ(port->applied.portNo, 2);
+    EXPECT_TRUE(port->Active());
+}
+
+TEST_F(PanelSessionTest, RecordsEachChangeAndNamesAFileThatCannotBeOpened) {
+    StartWith({1, 9600, 0, 8, 2, 0});
+    const QString csv = folder.filePath(QStringLiteral("display.csv"));
+    ASSERT_TRUE(session->StartRecording(csv));
+    ASSERT_TRUE(TickUntilMirrored());
+    Tick(20);
+    session->StopRecording();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    // A header, what the display showed before the instrument was found
+    // (the search), the instrument's rows; each line ends in CR LF.
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_TRUE(lines[lines.size() - 2].contains("12.34 kPa"));
+
+    QSignalSpy failed(session.get(), &PanelSession::fileFailed);
+    const QString nowhere = folder.filePath(QStringLiteral("missing/display.csv"));
+    EXPECT_FALSE(session->StartRecording(nowhere));
+    EXPECT_FALSE(session->StartTrace(nowhere));
+    // Told once the call is over, never from inside it.
+    EXPECT_TRUE(failed.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 2, 5000);
+    EXPECT_TRUE(failed[0][0].toString().startsWith(QStringLiteral("Cannot record the display")));
+    EXPECT_TRUE(failed[1][0].toString().contains(QStringLiteral("missing")));
+}
+
+// The drive runs both ticks by itself once the session has started.
+TEST_F(PanelSessionTest, StartedItTicksByItself) {
+    StartWith({1, 9600, 0, 8, 2, 0});
+    QTRY_VERIFY_WITH_TIMEOUT(!instrument->heard.empty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(session->Reading().row1 == QLatin1String("  12.34 kPa         "),
+                             20000);
+}
+
+}  // namespace

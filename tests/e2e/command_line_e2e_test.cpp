@@ -56,6 +56,45 @@ TEST(CommandLineE2E, QtsEnvironmentStillChoosesThePlatform) {
         << errors.toStdString();
 }
 
+// A start from a terminal over ssh, su or a cron job has no runtime
+// directory; nothing of Qt's own is said about it. A trace or recording file
+// that cannot be written is named where the user who typed the command
+// reads, and the panel starts all the same.
+TEST(CommandLineE2E, FilesThatCannotBeWrittenAreNamedAndNoRuntimeDirectoryIsMissed) {
+    XSession x;
+    ASSERT_TRUE(x.ok()) << "no Xvfb";
+    PanelRun run(x);
+    QProcessEnvironment noRuntime;
+    noRuntime.insert("XDG_RUNTIME_DIR", "");
+    const QString trace = run.path("no/such/folder/trace.txt");
+    const QString record = run.path("no/such/folder/display.csv");
+    ASSERT_TRUE(run.Start({"--trace", trace, "--record", record}, noRuntime)) << run.Why();
+    const QString errors = EndAndCollectErrors(run.panel());
+    EXPECT_TRUE(errors.contains(QStringLiteral("vantiro: Cannot write the line trace to ") + trace))
+        << errors.toStdString();
+    EXPECT_TRUE(
+        errors.contains(QStringLiteral("vantiro: Cannot record the display into ") + record))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << errors.toStdString();
+}
+
+// Without a display there is nothing to show: one line says so, and the
+// status is not the 0 of a run that ended normally.
+TEST(CommandLineE2E, WithoutADisplayItSaysSoInOneLineAndEndsWithOne) {
+    QProcess panel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    panel.setProcessEnvironment(env);
+    panel.start(QStringLiteral(VANTIRO_PATH), {});
+    ASSERT_TRUE(panel.waitForFinished(PanelRun::kWindowMs));
+    EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit) << "not an abort";
+    EXPECT_EQ(panel.exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(panel.readAllStandardError());
+    EXPECT_TRUE(errors.startsWith(QStringLiteral("vantiro: cannot open a display")))
+        << errors.toStdString();
+    EXPECT_EQ(errors.count(QLatin1Char('\n')), 1) << errors.toStdString();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

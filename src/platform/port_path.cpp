@@ -12,9 +12,15 @@ std::string PortDevicePath(int portNo, const std::string& appDir) {
 }
 
 std::string PortSummary(const SerialPort& port) {
-    std::string line = port.device;
+    // Nothing is behind the name of an adapter kept for its number while it is away.
+    const bool away = port.device.empty();
+    std::string line = away ? port.path : port.device;
     if (!port.description.empty()) line += " - " + port.description;
-    if (port.path != port.device) line += " (opened as " + port.path + ")";
+    if (away) {
+        line += " (not present)";
+    } else if (port.path != port.device) {
+        line += " (opened as " + port.path + ")";
+    }
     return line;
 }
 

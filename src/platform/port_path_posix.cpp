@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "platform/port_path.h"
 
@@ -19,22 +20,8 @@ bool EntryExists(const std::string& entry) {
     return lstat(entry.c_str(), &info) == 0;
 }
 
-// Where an entry leads: the device behind its links, or for a link to an
-// adapter that is unplugged now, the name the link gives.
-std::string EntryTarget(const std::string& entry) {
-    std::error_code error;
-    const fs::path resolved = fs::canonical(entry, error);
-    if (!error) return resolved.string();
-    const fs::path target = fs::read_symlink(entry, error);
-    if (!error)
-        return target.is_absolute()
-                   ? target.string()
-                   : (fs::path(entry).parent_path() / target).lexically_normal().string();
-    return entry;
-}
-
 SerialPort Entry(const std::string& entry, const std::vector<SerialPort>& present) {
-    const std::string device = EntryTarget(entry);
+    const std::string device = DeviceBehind(entry);
     const auto same = std::find_if(present.begin(), present.end(),
                                    [&](const SerialPort& p) { return p.device == device; });
     return {entry, device, same != present.end() ? same->description : "Set up by hand"};
@@ -47,12 +34,21 @@ SerialPort Fallback(int portNo) {
 
 }  // namespace
 
-SerialPort PortFor(int portNo, const std::string& appDir, const std::vector<SerialPort>& present) {
+SerialPort PortFor(int portNo, const std::string& appDir, const std::vector<SerialPort>& present,
+                   const PortAssignments& assignments) {
     const std::string entry = EntryPath(portNo, appDir);
     if (EntryExists(entry)) return Entry(entry, present);
-    if (portNo >= 1 && static_cast<size_t>(portNo) <= present.size())
-        return present[static_cast<size_t>(portNo - 1)];
+    if (auto port = assignments.PortNumbered(portNo, present)) return *std::move(port);
     return Fallback(portNo);
+}
+
+std::string DeviceBehind(const std::string& path) {
+    std::error_code error;
+    const fs::path resolved = fs::canonical(path, error);
+    if (!error) return resolved.string();
+    const fs::path target = fs::read_symlink(path, error);
+    if (error) return path;
+    return (fs::path(path).parent_path() / target).lexically_normal().string();
 }
 
 std::string PortDevicePath(int portNo, const std::string& appDir, const DeviceRoots& roots) {

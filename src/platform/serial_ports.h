@@ -7,7 +7,8 @@ namespace vantiro {
 // A serial port as the program opens it.
 struct SerialPort {
     std::string path;         // the name opened: /dev/ttyS0, a /dev/serial/by-id name, an entry
-    std::string device;       // the device node behind that name (path itself when no link)
+    std::string device;       // the device node behind that name (path itself when no link),
+                              // empty while an adapter kept for its number is away
     std::string description;  // what it is, for people: "FT232R USB UART"
 
     bool operator==(const SerialPort&) const = default;

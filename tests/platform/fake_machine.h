@@ -90,6 +90,14 @@ public:
         TtyOf(node, interface, byIdName);
     }
 
+    // An adapter pulled out: udev takes its by-id link, the kernel its tty
+    // and node.
+    void Unplug(const std::string& node, const std::string& byIdName) {
+        std::filesystem::remove_all(Sys() / "class/tty" / node);
+        std::filesystem::remove(Dev() / node);
+        std::filesystem::remove(Dev() / "serial/by-id" / byIdName);
+    }
+
     // A by-id link whose device has gone.
     void StaleById(const std::string& byIdName, const std::string& node) {
         std::filesystem::create_directories(Dev() / "serial/by-id");

@@ -185,6 +185,58 @@ TEST(PortDevicePathDefault, LooksInTheProgramsDirectory) {
 }
 
 // ---------------------------------------------------------------------------
+// The device behind a port's name: what is opened and locked, and what
+// messages name.
+
+struct BehindCase {
+    const char* name;
+    const char* path;  // made in the scratch directory by prepare
+    std::function<void(const fs::path& scratch)> prepare;
+    const char* device;  // in the scratch directory, or absolute
+};
+
+void PrintTo(const BehindCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Behind : public ::testing::TestWithParam<BehindCase> {};
+
+TEST_P(Behind, IsTheDeviceAtTheEndOfTheLinksOrWhereALinkToNothingPoints) {
+    const BehindCase& c = GetParam();
+    ScratchDir scratch;
+    const fs::path root = fs::canonical(scratch.path());
+    c.prepare(root);
+    const fs::path device = c.device[0] == '/' ? fs::path(c.device) : root / c.device;
+    EXPECT_EQ(DeviceBehind((root / c.path).string()), device.string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Behind,
+    ::testing::Values(
+        // Every name of a device shares the device's lock.
+        BehindCase{"LinkToALink", "COM1",
+                   [](const fs::path& s) {
+                       std::ofstream(s / "ttyUSB0") << "";
+                       fs::create_directories(s / "serial/by-id");
+                       fs::create_symlink("../../ttyUSB0", s / "serial/by-id/usb-FTDI");
+                       fs::create_symlink(s / "serial/by-id/usb-FTDI", s / "COM1");
+                   },
+                   "ttyUSB0"},
+        BehindCase{"DanglingRelativeLink", "by-id/usb-FTDI",
+                   [](const fs::path& s) {
+                       fs::create_directory(s / "by-id");
+                       fs::create_symlink("../ttyUSB3", s / "by-id/usb-FTDI");
+                   },
+                   "ttyUSB3"},
+        BehindCase{"DanglingAbsoluteLink", "COM2",
+                   [](const fs::path& s) { fs::create_symlink("/dev/ttyUSB-gone", s / "COM2"); },
+                   "/dev/ttyUSB-gone"},
+        BehindCase{"NoLink", "ttyS0", [](const fs::path& s) { std::ofstream(s / "ttyS0") << ""; },
+                   "ttyS0"},
+        BehindCase{"Nothing", "ttyUSB9", [](const fs::path&) {}, "ttyUSB9"}),
+    [](const auto& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
 // The line people read, in the port list's tips and from --list-ports.
 
 struct SummaryCase {
@@ -217,6 +269,11 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{"Entry",
                     {"/home/ann/.config/vantiro/COM3", "/dev/pts/4", "Set up by hand"},
                     "/dev/pts/4 - Set up by hand (opened as /home/ann/.config/vantiro/COM3)"},
+        SummaryCase{
+            "AwayAdapterKeptForItsNumber",
+            {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5-if00-port0", "", "FT232R USB UART"},
+            "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5-if00-port0 - FT232R USB UART "
+            "(not present)"},
         SummaryCase{"NoDescription", {"\\\\.\\COM2", "\\\\.\\COM2", ""}, "\\\\.\\COM2"}),
     [](const auto& info) { return info.param.name; });
 

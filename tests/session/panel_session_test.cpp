@@ -100,7 +100,9 @@ TEST_F(PanelSessionTest, TellsOfEachChangeOfTheDisplayOnceAndOfEachBlink) {
     const qsizetype shownBefore = shown.size(), drawnBefore = drawn.size();
     Tick(30);  // polls answered with the same rows; the cursor blinks
     EXPECT_EQ(shown.size(), shownBefore);
-    EXPECT_GT(drawn.size(), drawnBefore + 2);
+    // It toggles every fifth tick: a redraw then, not at every tick.
+    EXPECT_GE(drawn.size(), drawnBefore + 5);
+    EXPECT_LE(drawn.size(), drawnBefore + 7);
 
     instrument->row1 = "PV 52.702 kPa";
     for (int i = 0; i < 50 && shown.size() == shownBefore; ++i) Tick();

@@ -1,0 +1,71 @@
+#include "link/line_format_exchange.h"
+
+namespace vantiro {
+namespace {
+
+size_t Index(LineParameter parameter) {
+    return static_cast<size_t>(parameter) - 1;
+}
+
+const char* ParameterName(size_t index) {
+    constexpr const char* kNames[] = {"baud rate", "data bits", "parity", "stop bits"};
+    return kNames[index];
+}
+
+}  // namespace
+
+std::string DescribeSetting(LineParameter parameter, uint32_t value) {
+    switch (parameter) {
+        case LineParameter::baudRate: return std::to_string(value) + " baud";
+        case LineParameter::dataSize: return std::to_string(value) + " data bits";
+        case LineParameter::parity: {
+            constexpr const char* kParities[] = {"no", "odd", "even", "mark", "space"};
+            if (value >= 1 && value <= 5) return std::string(kParities[value - 1]) + " parity";
+            return "parity " + std::to_string(value);
+        }
+        case LineParameter::stopSize:
+            if (value == 1) return "1 stop bit";
+            if (value == 2) return "2 stop bits";
+            if (value == 3) return "1.5 stop bits";
+            return "stop size " + std::to_string(value);
+    }
+    return {};
+}
+
+std::string LineFormatExchange::Ask(const ServerLineFormat& format) {
+    asked_ = format;
+    waiting_.fill(true);
+    return Rfc2217Codec::SetBaudRate(format.baud) + Rfc2217Codec::SetDataSize(format.dataSize) +
+           Rfc2217Codec::SetParity(format.parity) + Rfc2217Codec::SetStopSize(format.stopSize) +
+           Rfc2217Codec::SetControl(telnet::kNoFlowControl) +
+           Rfc2217Codec::SetControl(telnet::kDtrOn) + Rfc2217Codec::SetControl(telnet::kRtsOn);
+}
+
+std::string LineFormatExchange::Answered(LineParameter parameter, uint32_t value) {
+    bool& waiting = waiting_[Index(parameter)];
+    if (!waiting) return {};
+    waiting = false;
+    uint32_t asked = 0;
+    switch (parameter) {
+        case LineParameter::baudRate: asked = asked_.baud; break;
+        case LineParameter::dataSize: asked = asked_.dataSize; break;
+        case LineParameter::parity: asked = asked_.parity; break;
+        case LineParameter::stopSize: asked = asked_.stopSize; break;
+    }
+    if (value == asked) return {};
+    return "the server runs " + DescribeSetting(parameter, value) + " when asked for " +
+           DescribeSetting(parameter, asked);
+}
+
+std::string LineFormatExchange::GiveUp() {
+    std::string names;
+    for (size_t i = 0; i < waiting_.size(); ++i) {
+        if (!waiting_[i]) continue;
+        if (!names.empty()) names += ", ";
+        names += ParameterName(i);
+    }
+    waiting_.fill(false);
+    return names;
+}
+
+}  // namespace vantiro

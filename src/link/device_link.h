@@ -67,6 +67,14 @@ public:
     // when null. The observer outlives the link or is unset first.
     void SetObserver(LinkObserver* observer);
 
+    // Timer1 ticks until the first that may do more than count, if no byte
+    // arrives, nothing is pressed and the port stays as it is; kNeverDue
+    // when none will. A drive may sleep until then and run the ticks it owes
+    // late, in order.
+    int64_t Timer1TicksUntilDue() const {
+        return typedKeys_.Empty() ? supervisor_.TicksUntilDue() : 1;
+    }
+
     void Timer0Timer();  // reply scanner
     void Timer1Timer();  // link supervisor, then the next typed key into an empty slot
 

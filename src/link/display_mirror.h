@@ -28,13 +28,27 @@ public:
     void MirrorDisplay(const std::string& lcdLine1, const std::string& lcdLine2,
                        uint32_t cursorColumn);
 
+    // Whether the next tick's texts would leave the rows as they are: the
+    // port error, the search text on row 1, the instrument's rows with no
+    // cursor or the cursor row as it is until its next toggle.
+    bool ShowsPortError(int portNo) const;
+    bool ShowsSearchText() const;
+    bool Mirrors(const std::string& lcdLine1, const std::string& lcdLine2,
+                 uint32_t cursorColumn) const;
+    // Running ticks until the cursor's next toggle, while a cursor shows.
+    uint32_t TicksUntilBlink() const { return blinkTicks_ >= 5 ? 1 : 5 - blinkTicks_; }
+
     const std::array<std::string, 3>& parityLabels() const { return parityLabels_; }
     const std::string& cursorRowText() const { return cursorRowText_; }
     uint32_t blinkTicks() const { return blinkTicks_; }
     bool blinkOn() const { return blinkOn_; }
 
 private:
+    // Writes a row and keeps what it shows.
+    void Show(DisplayRow row, const std::string& text);
+
     LcdDisplay& display_;
+    std::array<std::string, 3> shown_;  // the rows as last written
     bool chineseUi_ = false;
     std::array<std::string, 3> parityLabels_;  // indexed by parity code
     std::string cursorRowText_;

@@ -3,6 +3,8 @@
 #include "link/framing.h"
 #include "link/line_search.h"
 
+#include <algorithm>
+
 namespace vantiro {
 void LinkSupervisor::Timer1Timer() {
     // Whatever is plugged in again may be another instrument, or the same one
@@ -25,6 +27,46 @@ void LinkSupervisor::Timer1Timer() {
         case LinkPhase::language: LanguageTick(); break;
         case LinkPhase::running: RunningTick(); break;
     }
+}
+
+namespace {
+
+// The first of the next ticks at which a count that goes up by one a tick
+// reaches limit.
+int64_t TicksUntil(int64_t count, int64_t limit) {
+    return count + 1 >= limit ? 1 : limit - count;
+}
+
+}  // namespace
+
+int64_t LinkSupervisor::TicksUntilDue() const {
+    if (port_.DeviceGone()) return 1;
+    // What the port brought may already hold what the next reading tick takes.
+    if (scanner_.HoldsNews(linkPhase_ == LinkPhase::searching)) return 1;
+    if (!port_.PortOpen()) {
+        if (!mirror_.ShowsPortError(device_.PortNo())) return 1;
+        return port_.MayReopen() ? TicksUntil(reopenTicks_, kReopenTicks) : kNeverDue;
+    }
+    switch (linkPhase_) {
+        case LinkPhase::searching: {
+            if (!mirror_.ShowsSearchText()) return 1;
+            const auto pacing = PacingFor(port_.ActiveSettings().baud);
+            return pacing ? TicksUntil(phaseTicks_, pacing->dwell) : 1;
+        }
+        case LinkPhase::found:
+        case LinkPhase::language: return TicksUntil(phaseTicks_, pollTicks_);
+        case LinkPhase::running: break;
+    }
+    const uint32_t cursor = scanner_.cursorColumn();
+    if (!mirror_.Mirrors(scanner_.lcdLine1(), scanner_.lcdLine2(), cursor)) return 1;
+    // A command waits for the quiet that Timer0 brings after a reply; how
+    // many of its ticks come before each Timer1 tick is the drive's grid.
+    if (commandPending_ && scanner_.replyState() != ReplyState::awaiting) return 1;
+    int64_t due = commandPending_ ? kNeverDue : TicksUntil(phaseTicks_, pollTicks_);
+    if (scanner_.replyState() == ReplyState::awaiting)
+        due = std::min(due, TicksUntil(waitTicks_, static_cast<int64_t>(pollTicks_) + 1));
+    if (cursor < kNoCursor) due = std::min<int64_t>(due, mirror_.TicksUntilBlink());
+    return due;
 }
 
 void LinkSupervisor::UpReplyFound() {

@@ -23,6 +23,9 @@ enum class LinkPhase : int32_t {
 // adapter is taken up before the user thinks of clicking anything.
 inline constexpr int32_t kReopenTicks = 10;
 
+// Nothing is due until something happens: a byte, a press, the port.
+inline constexpr int64_t kNeverDue = INT64_MAX;
+
 // The link supervisor, run by Timer1 every 100 ms: it finds the instrument's
 // line settings by the line search, greets it, sends the language once per
 // program run, then sends queued commands and polls, repeats unanswered
@@ -40,6 +43,13 @@ public:
         : device_(device), port_(port), scanner_(scanner), mirror_(mirror) {}
 
     void Timer1Timer();
+
+    // How many Timer1 ticks from now the first one comes that may do more
+    // than count, if no byte arrives, nothing is pressed and the port stays
+    // as it is (kNeverDue: none until then); the Timer0 ticks between them
+    // only count too. Running the ticks before it late, in order, gives the
+    // same as running them on time.
+    int64_t TicksUntilDue() const;
 
     // The scanner's "UP" reply: the search has found the instrument.
     void UpReplyFound();

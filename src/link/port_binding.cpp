@@ -93,7 +93,7 @@ void PortBinding::CloseDevice() {
 }
 
 bool PortBinding::NoticeVanishedDevice() {
-    if (!portOpen_ || heldClosed_ || device_.Active()) return false;
+    if (!DeviceGone()) return false;
     portOpen_ = false;
     mayReopen_ = true;
     whyNotOpen_ = "the device went away (unplugged?)";

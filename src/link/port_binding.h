@@ -30,6 +30,9 @@ public:
     // component has closed it: from then on the port counts as not open, as
     // after a refused opening. A port held closed by ClosePort has not gone.
     bool NoticeVanishedDevice();
+    // Whether the next NoticeVanishedDevice will notice: the device has gone
+    // and nothing has noticed yet.
+    bool DeviceGone() const { return portOpen_ && !heldClosed_ && !device_.Active(); }
     // Whether what keeps the port closed can pass without the program doing
     // anything (the device is back, the other program ends, a permission is
     // granted), so that opening it again is worth trying. A device that

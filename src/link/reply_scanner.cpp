@@ -60,33 +60,48 @@ bool ReplyScanner::HoldsUpReply() const {
     return false;
 }
 
+bool ReplyScanner::HoldsNews(bool searching) const {
+    if (searching) return HoldsUpReply();
+    const int cursor = FindCursorFrame();
+    return FindDisplayFrame() >= 0 || (cursor >= 0 && CursorColumnAt(cursor) != cursorColumn_);
+}
+
+int ReplyScanner::FindCursorFrame() const {
+    const uint8_t* b = rxBuffer_.data();
+    for (int p = 0; p + kCursorLength <= rxLength_; ++p)
+        if (b[p] == kSUB && b[p + 5] == kCR) return p;
+    return -1;
+}
+
+int ReplyScanner::FindDisplayFrame() const {
+    const uint8_t* b = rxBuffer_.data();
+    for (int p = 0; p + kDisplayLength <= rxLength_; ++p)
+        if (b[p] == kSOH && b[p + 21] == kCR && b[p + 22] == kLF && b[p + 46] == kSUB &&
+            b[p + 47] == kCR && b[p + 48] == kLF)
+            return p;
+    return -1;
+}
+
+uint32_t ReplyScanner::CursorColumnAt(int p) const {
+    const int tens = static_cast<int8_t>(rxBuffer_[p + 3]) - 48;
+    const int units = static_cast<int8_t>(rxBuffer_[p + 4]) - 48;
+    return static_cast<uint32_t>(tens * 10 + units);
+}
+
 // Only the first cursor frame counts; it is found again on every reading tick
 // until a display frame empties the buffer.
 void ReplyScanner::TakeCursorFrame() {
-    const uint8_t* b = rxBuffer_.data();
-    for (int p = 0; p + kCursorLength <= rxLength_; ++p) {
-        if (b[p] == kSUB && b[p + 5] == kCR) {
-            const int tens = static_cast<int8_t>(b[p + 3]) - 48;
-            const int units = static_cast<int8_t>(b[p + 4]) - 48;
-            cursorColumn_ = static_cast<uint32_t>(tens * 10 + units);
-            return;
-        }
-    }
+    if (const int p = FindCursorFrame(); p >= 0) cursorColumn_ = CursorColumnAt(p);
 }
 
 // Taking a display frame drops the whole buffer, bytes behind the frame too.
 void ReplyScanner::TakeDisplayFrame() {
-    const uint8_t* b = rxBuffer_.data();
-    for (int p = 0; p + kDisplayLength <= rxLength_; ++p) {
-        if (b[p] == kSOH && b[p + 21] == kCR && b[p + 22] == kLF && b[p + 46] == kSUB &&
-            b[p + 47] == kCR && b[p + 48] == kLF) {
-            TakeRow(b + p + 1, lcdLine1_);
-            TakeRow(b + p + 24, lcdLine2_);
-            rxLength_ = 0;
-            replyState_ = ReplyState::replied;
-            return;
-        }
-    }
+    const int p = FindDisplayFrame();
+    if (p < 0) return;
+    TakeRow(rxBuffer_.data() + p + 1, lcdLine1_);
+    TakeRow(rxBuffer_.data() + p + 24, lcdLine2_);
+    rxLength_ = 0;
+    replyState_ = ReplyState::replied;
 }
 
 }  // namespace vantiro

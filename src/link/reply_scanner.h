@@ -44,6 +44,11 @@ public:
     // Who hears every byte read from the port; none when null.
     void SetObserver(LinkObserver* observer) { observer_ = observer; }
 
+    // Whether what is gathered already holds what a reading tick would take
+    // with no further byte: the "UP" reply while searching, else a display
+    // frame or a cursor frame that moves the cursor.
+    bool HoldsNews(bool searching) const;
+
     ReplyState replyState() const { return replyState_; }
     int32_t quietTicks() const { return quietTicks_; }
     int32_t quietLimit() const { return quietLimit_; }
@@ -55,6 +60,10 @@ public:
 private:
     void Gather(int count);
     bool HoldsUpReply() const;
+    // Where the first cursor frame or display frame starts; -1 if none.
+    int FindCursorFrame() const;
+    int FindDisplayFrame() const;
+    uint32_t CursorColumnAt(int p) const;
     void TakeCursorFrame();
     void TakeDisplayFrame();
 

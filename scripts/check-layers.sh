@@ -5,6 +5,8 @@
 #   link      the protocol core (nothing of the program's)
 #   settings  link, platform
 #   serial    link, platform
+#   demo      link, and the simulator's instrument model (sim/): the one
+#             place where the program runs the simulator's code
 #   session   link, settings, platform (Qt Core; no widget)
 #   panel     session, link, settings, platform
 #   app       everything, and the artwork
@@ -20,9 +22,10 @@ declare -A allowed=(
   [link]="link"
   [settings]="settings link platform"
   [serial]="serial link platform"
+  [demo]="demo link sim"
   [session]="session link settings platform"
   [panel]="panel session link settings platform"
-  [app]="app panel session serial settings link platform"
+  [app]="app panel session serial demo settings link platform"
 )
 
 status=0
@@ -45,7 +48,7 @@ while IFS= read -r file; do
 done < <(find src -name '*.h' -o -name '*.cpp' | sort)
 
 for dir in sim assets; do
-  if grep -rnE '^#include "(platform|link|settings|serial|session|panel|app)/' "$dir" |
+  if grep -rnE '^#include "(platform|link|settings|serial|demo|session|panel|app)/' "$dir" |
     grep -vE '^sim/[^:]+:[0-9]+:#include "link/printable_bytes\.h"' |
     grep -vE '^assets/[^:]+:[0-9]+:#include "panel/picture_file\.h"'; then
     echo "$dir/ includes the program's headers"

@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/display_start.h"
+#include "app/list_ports.h"
 #include "panel/error_box.h"
 #include "panel/guarded_application.h"
 #include "panel/main_window.h"
@@ -19,7 +20,6 @@
 #endif
 #include "panel/ui_fonts.h"
 #include "platform/app_dir.h"
-#include "platform/port_path.h"
 #include "platform/single_instance.h"
 #include "platform/system_language.h"
 #include "serial/serial_transport.h"
@@ -62,15 +62,6 @@ void Run(const CommandLine& commandLine) {
     QApplication::exec();
 }
 
-// Before any application object: it needs no display and leaves a running
-// copy and its guard alone.
-void ListPorts() {
-    const std::string appDir = AppDir();
-    const std::vector<SerialPort> present = SerialPortsPresent();
-    for (int port = 1; port <= 8; ++port)
-        std::printf("COM%d %s\n", port, PortSummary(PortFor(port, appDir, present)).c_str());
-}
-
 }  // namespace
 
 }  // namespace vantiro
@@ -88,7 +79,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (commandLine.listPorts) {
-        ListPorts();
+        std::fputs(PortList(AppDir()).c_str(), stdout);
         return 0;
     }
     // Qt sees the program's name only: its own options ("-platform",

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/list_ports.h"
+#include "fake_machine.h"
 #include "platform/single_instance.h"
 #include "program_run.h"
 #include "scratch_dir.h"
@@ -82,6 +84,43 @@ TEST(ListPorts, AnInstalledCopyTakesTheEntriesOfTheUsersDirectory) {
     EXPECT_EQ(run.lines[3].find("/dev/zero"), std::string::npos) << run.lines[3];
     // Listing writes no settings.
     EXPECT_FALSE(fs::exists(userDir / "Vantiro.cfg"));
+}
+
+// On a machine of the test's own: a built-in port, two adapters named by
+// what they are and by the by-id name opened, an entry, then the old names.
+TEST(PortList, NamesAdaptersByWhatTheyAreAndTheirIdNames) {
+    ScratchDir scratch;
+    const fs::path root = fs::canonical(scratch.path());
+    FakeMachine machine(root / "machine");
+    machine.Uart(0, 4);
+    machine.UsbSerial(
+        "ttyUSB0",
+        FakeMachine::Interface(machine.UsbDevice("1-2", "FT232R USB UART"), "1-2:1.0", ""),
+        "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    machine.UsbSerial(
+        "ttyUSB1",
+        FakeMachine::Interface(machine.UsbDevice("1-3", "USB-Serial Controller"), "1-3:1.0", ""),
+        "usb-Prolific_USB-Serial_Controller-if00-port0");
+    const fs::path app = root / "app";
+    fs::create_directory(app);
+    fs::create_symlink("/dev/null", app / "COM4");
+
+    const std::string dev = machine.Dev().string();
+    const std::string byId = dev + "/serial/by-id/";
+    const std::vector<std::string> lines = {
+        "COM1 " + dev + "/ttyS0 - Built-in serial port",
+        "COM2 " + dev + "/ttyUSB0 - FT232R USB UART (opened as " + byId +
+            "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0)",
+        "COM3 " + dev + "/ttyUSB1 - USB-Serial Controller (opened as " + byId +
+            "usb-Prolific_USB-Serial_Controller-if00-port0)",
+        "COM4 /dev/null - Set up by hand (opened as " + (app / "COM4").string() + ")",
+        "COM5 /dev/ttyS4 - Not present",
+        "COM6 /dev/ttyS5 - Not present",
+        "COM7 /dev/ttyS6 - Not present",
+        "COM8 /dev/ttyS7 - Not present"};
+    std::string expected;
+    for (const std::string& line : lines) expected += line + "\n";
+    EXPECT_EQ(PortList(app.string(), machine.Roots()), expected);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
-// The real program killed with SIGKILL at random instants between a click on
-// its Close button and its exit, as a power cut could catch it in the middle
-// of its save: its settings file holds the whole record it had or the whole
-// record it was saving, and at most the one fresh file of that save is left.
+// The real program killed with SIGKILL in the middle of the save it makes on
+// its way out, as a power cut could catch it: its settings file holds the
+// whole record it had or the whole record it was saving, and at most the one
+// fresh file of that save is left. The kills are aimed at the changes the
+// save makes in the program's directory, from its fresh file's creation on,
+// and each is known to have come between that and the rename, when the file
+// must still hold the old record and the fresh file be left, or after it.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <QCoreApplication>
@@ -15,13 +19,20 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "directory_watch.h"
 #include "sim_process.h"
 #include "x_session.h"
 
 namespace {
 
 constexpr int kWindowMs = 60000;
+// Eight kills, and more until one has come between the fresh file's
+// creation and the rename, where the kills show the most.
 constexpr int kKills = 8;
+constexpr int kMostKills = 24;
+// A kill comes right after the fresh file's creation or one of the next few
+// changes: its opening, writing and closing, then its rename.
+constexpr int kChangesAfterCreation = 4;
 
 QByteArray Record(std::initializer_list<quint32> fields) {
     QByteArray bytes;
@@ -90,6 +101,9 @@ public:
         return running && panel_.exitStatus() == QProcess::CrashExit;
     }
 
+    qint64 pid() const { return panel_.processId(); }
+    QProcess& panel() { return panel_; }
+    QString dir() const { return dir_.path(); }
     QByteArray Config() const {
         QFile config(dir_.filePath("Vantiro.cfg"));
         return config.open(QIODevice::ReadOnly) ? config.readAll() : QByteArray();
@@ -113,44 +127,119 @@ private:
     QProcess clicks_;
 };
 
+// Whether `name` is a fresh file of the settings file's save.
+bool IsFreshFile(const std::string& name) {
+    return name.starts_with("Vantiro.cfg.") && name.ends_with(".tmp");
+}
+
+// Waits until the save creates its fresh file, then for `changes` more
+// changes in the directory, or until the program has ended; false if no
+// fresh file came.
+bool AwaitSaveStep(DirectoryWatch& watch, int changes, QProcess& panel) {
+    QElapsedTimer clock;
+    clock.start();
+    int after = -1;  // changes since the creation; -1 until it
+    while (after < changes) {
+        // Read once more after the end: the changes made before it are in.
+        const bool ended = panel.state() == QProcess::NotRunning || panel.waitForFinished(0);
+        const std::vector<DirectoryWatch::Change> came = watch.Await(ended ? 0 : 100);
+        for (const DirectoryWatch::Change& change : came) {
+            if (after >= 0)
+                ++after;
+            else if ((change.what & IN_CREATE) && IsFreshFile(change.name))
+                after = 0;
+        }
+        if (came.empty() && (ended || clock.elapsed() > kWindowMs)) break;
+    }
+    return after >= 0;
+}
+
+// A save's steps take microseconds, less than this test may take to answer
+// a change. So that a kill lands at the step it is aimed at, the program's
+// main thread gives way to this test while it lives: both run on one CPU and
+// the program only when nothing else there wants to, so that each change it
+// makes hands the CPU over. Where either is refused the kills land later, as
+// their count shows.
+class GivingWay {
+public:
+    explicit GivingWay(qint64 pid) {
+        // Process 0 would be this test itself.
+        if (pid <= 0 || sched_getaffinity(0, sizeof own_, &own_) != 0) return;
+        int cpu = 0;
+        while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &own_)) ++cpu;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        sched_setaffinity(0, sizeof one, &one);
+        sched_setaffinity(static_cast<pid_t>(pid), sizeof one, &one);
+        const sched_param none{};
+        sched_setscheduler(static_cast<pid_t>(pid), SCHED_IDLE, &none);
+    }
+    ~GivingWay() {
+        if (CPU_COUNT(&own_) > 0) sched_setaffinity(0, sizeof own_, &own_);
+    }
+    GivingWay(const GivingWay&) = delete;
+    GivingWay& operator=(const GivingWay&) = delete;
+
+private:
+    cpu_set_t own_{};
+};
+
 TEST(PanelKilledWhileClosing, LeavesTheOldOrTheNewRecord) {
     XSession x;
     ASSERT_TRUE(x.ok()) << "no Xvfb";
 
-    // Left alone, the program saves the new record; how long it takes from
-    // the clicks to its exit bounds the instants the kills fall in.
-    qint64 closingMs = 0;
+    // Left alone, the program saves the new record.
     {
         PanelRun run(x);
         ASSERT_NO_FATAL_FAILURE(run.Start());
-        QElapsedTimer clock;
-        clock.start();
         run.ClickSet9600AndClose();
         ASSERT_TRUE(run.WaitForExit());
-        closingMs = clock.elapsed();
         ASSERT_EQ(run.Config().toHex(' '), kNew.toHex(' '));
         EXPECT_EQ(run.Leftovers(), QStringList());
     }
 
-    int oldLeft = 0, newLeft = 0, exitedFirst = 0;
-    for (int kill = 1; kill <= kKills; ++kill) {
+    int kills = 0, betweenFreshAndRename = 0, afterRename = 0, exitedFirst = 0;
+    while (kills < kKills || (betweenFreshAndRename == 0 && kills < kMostKills)) {
+        const int kill = ++kills;
         PanelRun run(x);
         ASSERT_NO_FATAL_FAILURE(run.Start());
-        run.ClickSet9600AndClose();
-        const int delayMs = static_cast<int>(QRandomGenerator::global()->bounded(closingMs + 1));
-        QTest::qSleep(delayMs);
-        if (!run.Kill()) ++exitedFirst;
+        DirectoryWatch watch(run.dir().toStdString());
+        ASSERT_TRUE(watch.ok());
+        const int aim = static_cast<int>(
+            QRandomGenerator::global()->bounded(static_cast<quint32>(kChangesAfterCreation + 1)));
+        bool saving = false;
+        {
+            const GivingWay givingWay(run.pid());
+            run.ClickSet9600AndClose();
+            saving = AwaitSaveStep(watch, aim, run.panel());
+            if (!run.Kill()) ++exitedFirst;
+        }
+        ASSERT_TRUE(saving) << "kill " << kill << ": the program made no fresh file";
 
         const QByteArray config = run.Config();
+        const QStringList leftovers = run.Leftovers();
         ASSERT_TRUE(config == kOld || config == kNew)
-            << "kill " << kill << " after " << delayMs << " ms left " << config.toHex(' ').data();
-        (config == kOld ? oldLeft : newLeft)++;
-        EXPECT_LE(run.Leftovers().size(), 1) << run.Leftovers().join(' ').toStdString();
+            << "kill " << kill << " at change " << aim << " after the fresh file's creation left "
+            << config.toHex(' ').data();
+        EXPECT_LE(leftovers.size(), 1) << leftovers.join(' ').toStdString();
+        // Its fresh file is left only by a kill ahead of the rename, and
+        // then the file must not have changed yet.
+        if (leftovers.isEmpty()) {
+            EXPECT_EQ(config.toHex(' '), kNew.toHex(' ')) << "kill " << kill;
+            ++afterRename;
+        } else {
+            EXPECT_EQ(config.toHex(' '), kOld.toHex(' '))
+                << "kill " << kill << " came before the rename, yet the file changed";
+            ++betweenFreshAndRename;
+        }
     }
     std::printf(
-        "%d kills within %lld ms of the clicks: the old record %d times, the new %d times, "
-        "anything else 0 times; %d runs had ended before their kill\n",
-        kKills, static_cast<long long>(closingMs), oldLeft, newLeft, exitedFirst);
+        "%d kills, each at one of the first %d changes in the directory from the save's fresh "
+        "file on: %d between its creation and the rename, leaving the old record, %d after the "
+        "rename, leaving the new (the program had ended before %d of them)\n",
+        kills, kChangesAfterCreation + 1, betweenFreshAndRename, afterRename, exitedFirst);
+    EXPECT_GE(betweenFreshAndRename, 1);
 }
 
 }  // namespace

@@ -41,10 +41,6 @@ std::optional<PortHolder> FindHolder(const std::string& device, const ProbeRoots
 std::string ExplainRefusal(PortRefusal kind, const std::string& device,
                            const std::string& systemReason, const ProbeRoots& roots = {});
 
-// The device a port path leads to, for messages: through its links, or the
-// link's own target when that is not there.
-std::string DeviceName(const std::string& path);
-
 // What is seen to stand in the way of opening the device now, without
 // opening it: not there, no permission, or held by another process (a lock
 // file, or for a real line an open descriptor: a pseudo-terminal's other end

@@ -152,20 +152,8 @@ std::string ExplainRefusal(PortRefusal kind, const std::string& device,
     return device + ": " + systemReason;
 }
 
-std::string DeviceName(const std::string& path) {
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-        std::string device(resolved);
-        std::free(resolved);
-        return device;
-    }
-    std::error_code notALink;
-    const fs::path target = fs::read_symlink(path, notALink);
-    if (notALink) return path;
-    return (fs::path(path).parent_path() / target).lexically_normal().string();
-}
-
 std::string DeviceProblem(const std::string& path, const ProbeRoots& roots) {
-    const std::string device = DeviceName(path);
+    const std::string device = DeviceBehind(path);
     struct stat info;
     if (::stat(device.c_str(), &info) != 0) return ExplainRefusal(PortRefusal::absent, device, "");
     if (::access(device.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM))

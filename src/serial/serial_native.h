@@ -18,10 +18,6 @@ namespace serial_native {
 // What QSerialPort::handle() gives: a descriptor on POSIX, a HANDLE on Windows.
 using DeviceHandle = decltype(std::declval<const QSerialPort&>().handle());
 
-// The device a port path finally names (through any links), so that all the
-// names of one device share one lock; the path itself if it names nothing.
-std::string DeviceBehind(const std::string& path);
-
 // True for a pseudo-terminal: it has no line, so the format it keeps is
 // never wrong on the wire.
 bool IsPseudoTerminal(DeviceHandle device);

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 
 #include "serial/serial_native.h"
 
@@ -44,14 +43,6 @@ bool IsPseudoTerminal(int device) {
     if (fstat(device, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
     const unsigned int devMajor = major(info.st_rdev);
     return devMajor >= 136 && devMajor <= 143;
-}
-
-std::string DeviceBehind(const std::string& path) {
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return path;
-    std::string device(resolved);
-    std::free(resolved);
-    return device;
 }
 
 int ApplyCharacterFormat(int device, int byteSize, TParity parity,

@@ -54,7 +54,12 @@ void SilenceQtReader(QSerialPort& port) {
 
 SerialTransport::SerialTransport() : SerialTransport(AppDir()) {}
 
-SerialTransport::SerialTransport(std::string portDir) : portDir_(std::move(portDir)) {
+SerialTransport::SerialTransport(std::string portDir)
+    : SerialTransport(std::move(portDir), DeviceRoots{}, ThisRunsAssignments()) {}
+
+SerialTransport::SerialTransport(std::string portDir, DeviceRoots roots,
+                                 PortAssignments& assignments)
+    : portDir_(std::move(portDir)), roots_(std::move(roots)), assignments_(assignments) {
     QObject::connect(&writable_, &QSocketNotifier::activated, &writable_, [this] {
         if (port_.isOpen()) SendQueued();
     });
@@ -77,8 +82,14 @@ bool SerialTransport::Active() const {
 }
 
 void SerialTransport::Open() {
-    const std::string path = PortDevicePath(portNo_, portDir_);
-    const std::string device = serial_native::DeviceBehind(path);
+    const std::vector<SerialPort> present = SerialPortsPresent(roots_);
+    target_ = PortFor(portNo_, portDir_, present, assignments_);
+    // The adapter this number opened before is away: no other port stands in for it.
+    if (target_.device.empty())
+        throw EComm32Error(ExplainRefusal(PortRefusal::absent,
+                                          target_.description + " (" + target_.path + ")", ""),
+                           PortRefusal::absent);
+    const std::string& device = target_.device;
     port_.setPortName(QString::fromLocal8Bit(device.c_str()));
     port_.setBaudRate(BaudRateValue(baud_));
     // Data bits and parity follow the opening: a pseudo-terminal keeps 8N
@@ -90,7 +101,7 @@ void SerialTransport::Open() {
     port_.setFlowControl(QSerialPort::NoFlowControl);
     // Only open()'s answer counts: QSerialPort also signals errors from inside
     // a successful open() (a cleared error, an exclusive mode not taken).
-    if (!port_.open(QIODevice::ReadWrite)) throw Refusal(port_, DeviceName(path));
+    if (!port_.open(QIODevice::ReadWrite)) throw Refusal(port_, device);
     SilenceQtReader(port_);
     // Devices without modem lines (pseudo-terminals, some adapters) refuse
     // these; their line works all the same.
@@ -104,6 +115,11 @@ void SerialTransport::Open() {
             PortRefusal::settingsRefused);
     }
     writable_.setSocket(port_.handle());
+    assignments_.Opened(target_, present);
+}
+
+std::string SerialTransport::Description() const {
+    return target_.path.empty() ? std::string() : PortSummary(target_);
 }
 
 void SerialTransport::Close() {

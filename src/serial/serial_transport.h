@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "link/transport.h"
+#include "platform/port_assignments.h"
+#include "platform/serial_ports.h"
 
 namespace vantiro {
 // The serial-port component: QSerialPort opens, locks and configures the
@@ -28,10 +30,14 @@ class SerialTransport : public Transport, public LineControl {
 public:
     static constexpr size_t kQueueLimit = 255;
 
-    // Port n is the device PortDevicePath gives for the executable's directory.
+    // Port n is the device PortFor gives for the executable's directory, on
+    // this machine, numbered with this run's assignments...
     SerialTransport();
-    // ... or for portDir, where a "COMn" entry beside it wins.
+    // ... or for portDir, where a "COMn" entry beside it wins ...
     explicit SerialTransport(std::string portDir);
+    // ... or on the machine under roots, numbered with assignments, which
+    // every opening of a port present updates.
+    SerialTransport(std::string portDir, DeviceRoots roots, PortAssignments& assignments);
     SerialTransport(const SerialTransport&) = delete;
     SerialTransport& operator=(const SerialTransport&) = delete;
     ~SerialTransport() override;
@@ -45,6 +51,7 @@ public:
     int Write(const uint8_t* data, int length) override;
     void Purge() override;
     LineControl* Line() override { return this; }
+    std::string Description() const override;
 
     void SetBaud(TBaudRate baud) override;
     void SetParity(TParity parity) override;
@@ -60,6 +67,9 @@ private:
     void DropVanishedDevice();
 
     std::string portDir_;
+    DeviceRoots roots_;
+    PortAssignments& assignments_;
+    SerialPort target_;  // what the last opening opened or tried to
     int portNo_ = 2;
     TBaudRate baud_ = br115200;
     TParity parity_ = ptNoParity;

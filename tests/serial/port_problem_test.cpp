@@ -15,6 +15,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/port_path.h"
 #include "pty_peer.h"
 #include "serial/port_problem.h"
 
@@ -271,7 +272,7 @@ TEST_F(ProbeTree, APortProblemIsSeenWithoutOpeningTheDevice) {
               Path("ttyUSB9") + " is not present (unplugged?)");
     // A COMn link whose adapter is gone names the adapter, not itself.
     fs::create_symlink("ttyACM0", Path("COM3"));
-    EXPECT_EQ(DeviceName(Path("COM3")), Path("ttyACM0"));
+    EXPECT_EQ(DeviceBehind(Path("COM3")), Path("ttyACM0"));
     EXPECT_EQ(DeviceProblem(Path("COM3"), roots), Path("ttyACM0") + " is not present (unplugged?)");
 
     AddProcess(kOtherPid, "screen");

@@ -34,7 +34,7 @@ std::string DescribeSetting(LineParameter parameter, uint32_t value) {
 
 std::string LineFormatExchange::Ask(const ServerLineFormat& format) {
     asked_ = format;
-    waiting_.fill(true);
+    for (uint32_t& askings : unanswered_) ++askings;
     return Rfc2217Codec::SetBaudRate(format.baud) + Rfc2217Codec::SetDataSize(format.dataSize) +
            Rfc2217Codec::SetParity(format.parity) + Rfc2217Codec::SetStopSize(format.stopSize) +
            Rfc2217Codec::SetControl(telnet::kNoFlowControl) +
@@ -42,9 +42,9 @@ std::string LineFormatExchange::Ask(const ServerLineFormat& format) {
 }
 
 std::string LineFormatExchange::Answered(LineParameter parameter, uint32_t value) {
-    bool& waiting = waiting_[Index(parameter)];
-    if (!waiting) return {};
-    waiting = false;
+    uint32_t& askings = unanswered_[Index(parameter)];
+    if (askings == 0) return {};
+    if (--askings > 0) return {};
     uint32_t asked = 0;
     switch (parameter) {
         case LineParameter::baudRate: asked = asked_.baud; break;
@@ -57,14 +57,13 @@ std::string LineFormatExchange::Answered(LineParameter parameter, uint32_t value
            DescribeSetting(parameter, asked);
 }
 
-std::string LineFormatExchange::GiveUp() {
+std::string LineFormatExchange::Unanswered() const {
     std::string names;
-    for (size_t i = 0; i < waiting_.size(); ++i) {
-        if (!waiting_[i]) continue;
+    for (size_t i = 0; i < unanswered_.size(); ++i) {
+        if (unanswered_[i] == 0) continue;
         if (!names.empty()) names += ", ";
         names += ParameterName(i);
     }
-    waiting_.fill(false);
     return names;
 }
 

@@ -16,10 +16,12 @@ struct ServerLineFormat {
     friend bool operator==(const ServerLineFormat&, const ServerLineFormat&) = default;
 };
 
-// One asking of a device server for a line format, and its answers: which
+// The askings of a device server for a line format, and its answers: which
 // settings are still unanswered, and which it answered with another value
-// than asked. It keeps no clock: whoever waits for the answers decides when
-// they are overdue.
+// than asked. The server answers in the order it was asked, so an answer
+// while a later asking waits belongs to an earlier one and is passed over.
+// It keeps no clock: whoever waits for the answers decides when they are
+// overdue.
 class LineFormatExchange {
 public:
     // The commands that ask for format, with no flow control and DTR and
@@ -29,20 +31,20 @@ public:
     std::string Ask(const ServerLineFormat& format);
 
     // The server runs parameter at value now. Returns, for people, what it
-    // runs instead of what was asked; empty when it is what was asked or was
-    // not waited for.
+    // runs instead of what the last asking asked; empty when it is that, or
+    // the answer belongs to an earlier asking or to none.
     std::string Answered(LineParameter parameter, uint32_t value);
 
     // Whether every setting asked for has been answered.
-    bool Settled() const { return waiting_ == std::array<bool, 4>{}; }
+    bool Settled() const { return unanswered_ == std::array<uint32_t, 4>{}; }
 
-    // Stops waiting. Returns, for people, the settings still unanswered
-    // ("parity, stop bits"); empty when there were none.
-    std::string GiveUp();
+    // For people, the settings still unanswered ("parity, stop bits"); empty
+    // when there are none.
+    std::string Unanswered() const;
 
 private:
     ServerLineFormat asked_;
-    std::array<bool, 4> waiting_{};  // by LineParameter, less one
+    std::array<uint32_t, 4> unanswered_{};  // askings, by LineParameter less one
 };
 
 // A setting's value for people: "2400 baud", "7 data bits", "even parity",

@@ -24,7 +24,7 @@ struct ExchangeCase {
     std::vector<Reply> replies;
     std::vector<std::string> notes;  // one per reply, empty where none
     bool settled;
-    std::string unanswered;  // what giving up names
+    std::string unanswered;
 };
 
 void PrintTo(const ExchangeCase& c, std::ostream* os) {
@@ -33,7 +33,7 @@ void PrintTo(const ExchangeCase& c, std::ostream* os) {
 
 class ExchangeTables : public ::testing::TestWithParam<ExchangeCase> {};
 
-TEST_P(ExchangeTables, AnswersAndGivingUp) {
+TEST_P(ExchangeTables, AnswersAndWhatIsLeft) {
     const ExchangeCase& c = GetParam();
     LineFormatExchange exchange;
     exchange.Ask(c.asked);
@@ -42,8 +42,7 @@ TEST_P(ExchangeTables, AnswersAndGivingUp) {
         notes.push_back(exchange.Answered(reply.parameter, reply.value));
     EXPECT_EQ(notes, c.notes);
     EXPECT_EQ(exchange.Settled(), c.settled);
-    EXPECT_EQ(exchange.GiveUp(), c.unanswered);
-    EXPECT_TRUE(exchange.Settled());
+    EXPECT_EQ(exchange.Unanswered(), c.unanswered);
 }
 
 constexpr ServerLineFormat k2400{2400, 8, kParityNone, kStopTwo};
@@ -80,8 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "parity, stop bits"},
         ExchangeCase{
             "NoneAnswered", k2400, {}, {}, false, "baud rate, data bits, parity, stop bits"},
-        // A second answer to one asking, or one that comes after giving up,
-        // changes nothing.
+        // A second answer to one asking changes nothing.
         ExchangeCase{"AnsweredTwice",
                      k2400,
                      {{LineParameter::baudRate, 2400}, {LineParameter::baudRate, 1200}},
@@ -98,6 +96,21 @@ TEST(LineFormatExchange, AsksForFormatAndLineControl) {
                   Rfc2217Codec::SetControl(kNoFlowControl) + Rfc2217Codec::SetControl(kDtrOn) +
                   Rfc2217Codec::SetControl(kRtsOn));
     EXPECT_FALSE(exchange.Settled());
+}
+
+// A search step asks again before the server has answered the step before:
+// the first answers are the earlier step's, and only the last are compared.
+TEST(LineFormatExchange, AnswersToEarlierAskingsPassedOver) {
+    LineFormatExchange exchange;
+    exchange.Ask(k2400);
+    exchange.Ask(k9600Odd7);
+    EXPECT_EQ(exchange.Answered(LineParameter::baudRate, 2400), "");
+    EXPECT_EQ(exchange.Answered(LineParameter::parity, kParityNone), "");
+    EXPECT_FALSE(exchange.Settled());
+    EXPECT_EQ(exchange.Answered(LineParameter::baudRate, 9600), "");
+    EXPECT_EQ(exchange.Answered(LineParameter::parity, kParityNone),
+              "the server runs no parity when asked for odd parity");
+    EXPECT_EQ(exchange.Unanswered(), "data bits, stop bits");
 }
 
 TEST(LineFormatExchange, UnaskedAnswersAreNoNews) {

@@ -1,0 +1,80 @@
+#include "serial/com_port_transport.h"
+
+#include <utility>
+
+#include "platform/port_entry.h"
+
+namespace vantiro {
+
+ComPortTransport::ComPortTransport(std::string portDir, std::unique_ptr<Transport> serial,
+                                   std::unique_ptr<NetworkTransport> network)
+    : portDir_(std::move(portDir)),
+      serial_(std::move(serial)),
+      network_(std::move(network)),
+      current_(serial_.get()) {}
+
+void ComPortTransport::SetActive(bool active) {
+    if (!active) {
+        current_->SetActive(false);
+        return;
+    }
+    if (current_->Active()) return;
+    const PortEntry entry = ReadPortEntry(portNo_, portDir_);
+    entryProblem_.clear();
+    switch (entry.kind) {
+        case PortEntry::Kind::network:
+            UseFor(network_.get());
+            network_->SetAddress(entry.address);
+            break;
+        case PortEntry::Kind::malformed:
+            // Mended by hand while the program runs, it is read again at the
+            // next retry.
+            entryProblem_ = entry.problem;
+            throw EComm32Error(entry.problem, PortRefusal::other);
+        default: UseFor(serial_.get()); break;
+    }
+    current_->SetActive(true);
+}
+
+void ComPortTransport::UseFor(Transport* transport) {
+    if (transport == current_) return;
+    current_->SetActive(false);
+    current_ = transport;
+}
+
+void ComPortTransport::SetPortNo(int portNo) {
+    serial_->SetPortNo(portNo);
+    network_->SetPortNo(portNo);
+    portNo_ = portNo;
+}
+
+std::string ComPortTransport::Description() const {
+    return entryProblem_.empty() ? current_->Description() : std::string();
+}
+
+void ComPortTransport::SetBaud(TBaudRate baud) {
+    if (LineControl* line = serial_->Line()) line->SetBaud(baud);
+    network_->SetBaud(baud);
+}
+
+void ComPortTransport::SetParity(TParity parity) {
+    if (LineControl* line = serial_->Line()) line->SetParity(parity);
+    network_->SetParity(parity);
+}
+
+void ComPortTransport::SetByteSize(int byteSize) {
+    if (LineControl* line = serial_->Line()) line->SetByteSize(byteSize);
+    network_->SetByteSize(byteSize);
+}
+
+void ComPortTransport::SetStopBits(TStopBits stopBits) {
+    if (LineControl* line = serial_->Line()) line->SetStopBits(stopBits);
+    network_->SetStopBits(stopBits);
+}
+
+void ComPortTransport::SetFlowControl(TFlowControl flowControl) {
+    if (LineControl* line = serial_->Line()) line->SetFlowControl(flowControl);
+    network_->SetFlowControl(flowControl);
+}
+
+}  // namespace vantiro

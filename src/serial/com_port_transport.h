@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "link/transport.h"
+#include "serial/network_transport.h"
+
+namespace vantiro {
+// Port n as the user set it up: the serial port that n opens, or, where
+// the "COMn" entry in the program's folder names an address, that port on
+// the network. The entry is read at every opening, so a port is pointed
+// elsewhere without a restart; the line format set counts for either.
+//
+// The link sees one transport whatever port n is, and so does the program's
+// start: one place decides, at the moment of opening, what the port is.
+class ComPortTransport : public Transport, public LineControl {
+public:
+    // serial opens the serial ports; network reaches the ports on the network.
+    ComPortTransport(std::string portDir, std::unique_ptr<Transport> serial,
+                     std::unique_ptr<NetworkTransport> network);
+
+    void SetActive(bool active) override;
+    bool Active() const override { return current_->Active(); }
+    void SetPortNo(int portNo) override;
+    int PortNo() const override { return portNo_; }
+    int Read(uint8_t* buffer, int max) override { return current_->Read(buffer, max); }
+    int Write(const uint8_t* data, int length) override { return current_->Write(data, length); }
+    void Purge() override { current_->Purge(); }
+    LineControl* Line() override { return this; }
+    std::string Description() const override;
+
+    void SetBaud(TBaudRate baud) override;
+    void SetParity(TParity parity) override;
+    void SetByteSize(int byteSize) override;
+    void SetStopBits(TStopBits stopBits) override;
+    void SetFlowControl(TFlowControl flowControl) override;
+
+private:
+    // Leaves the other transport closed; what it still held is not for this port.
+    void UseFor(Transport* transport);
+
+    std::string portDir_;
+    std::unique_ptr<Transport> serial_;
+    std::unique_ptr<NetworkTransport> network_;
+    Transport* current_;
+    int portNo_ = 2;
+    std::string entryProblem_;  // what is wrong with the entry the last opening read
+};
+
+}  // namespace vantiro

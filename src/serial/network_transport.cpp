@@ -1,0 +1,372 @@
+#include "serial/network_transport.h"
+
+#include <QHostInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace vantiro {
+namespace {
+
+void LookUpWithSystem(const QString& host, QObject* context, NetworkTransport::Found found) {
+    QHostInfo::lookupHost(host, context, [found = std::move(found)](const QHostInfo& info) {
+        found(info.addresses(),
+              info.error() == QHostInfo::NoError ? QString() : info.errorString());
+    });
+}
+
+uint8_t ParityCode(TParity parity) {
+    switch (parity) {
+        case ptOddParity: return telnet::kParityOdd;
+        case ptEvenParity: return telnet::kParityEven;
+        case ptMarkParity: return 4;
+        case ptSpaceParity: return 5;
+        default: return telnet::kParityNone;
+    }
+}
+
+}  // namespace
+
+NetworkTransport::NetworkTransport(HostLookup lookup, TimeLimits limits)
+    : lookup_(lookup ? std::move(lookup) : HostLookup(LookUpWithSystem)), limits_(limits) {
+    deadline_.setSingleShot(true);
+    // Qt stops reading from the system while this much waits, so a flood
+    // from the server costs no memory beyond it.
+    socket_.setReadBufferSize(4096);
+    QObject::connect(&socket_, &QTcpSocket::connected, &context_, [this] { OnConnected(); });
+    QObject::connect(&socket_, &QTcpSocket::readyRead, &context_, [this] { TakeArrived(); });
+    QObject::connect(&socket_, &QAbstractSocket::errorOccurred, &context_,
+                     [this] { OnSocketError(); });
+    QObject::connect(&socket_, &QAbstractSocket::disconnected, &context_, [this] {
+        if (phase_ == Phase::connected) ConnectionLost(HostPort() + " closed the connection");
+    });
+    QObject::connect(&deadline_, &QTimer::timeout, &context_, [this] { OnDeadline(); });
+}
+
+NetworkTransport::~NetworkTransport() {
+    socket_.disconnect();
+    deadline_.disconnect();
+    socket_.abort();
+}
+
+std::string NetworkTransport::HostPort() const {
+    const bool v6 = address_.host.find(':') != std::string::npos;
+    return (v6 ? "[" + address_.host + "]" : address_.host) + ":" + std::to_string(address_.port);
+}
+
+void NetworkTransport::SetAddress(const NetworkAddress& address) {
+    if (address == address_) return;
+    Disconnect();
+    address_ = address;
+    failure_.clear();
+    lost_.clear();
+}
+
+void NetworkTransport::SetActive(bool active) {
+    if (!active) {
+        open_ = false;
+        held_ = false;
+        if (phase_ == Phase::connected) deadline_.stop();
+        return;
+    }
+    if (open_) return;
+    if (phase_ == Phase::connected) {
+        open_ = true;
+        BeginOpening();
+        return;
+    }
+    if (!failure_.empty()) {
+        // Tried again at every refused opening: the link's next retry finds
+        // the connection made.
+        if (phase_ == Phase::idle) Connect();
+        throw EComm32Error(failure_, PortRefusal::absent);
+    }
+    if (phase_ == Phase::idle) Connect();
+    // Open while the connection is being made: what is written waits for it.
+    open_ = true;
+    held_ = true;
+}
+
+void NetworkTransport::Connect() {
+    Disconnect();
+    phase_ = Phase::connecting;
+    codec_ = Rfc2217Codec();
+    exchange_ = LineFormatExchange();
+    comPortRefused_ = false;
+    answersLate_ = false;
+    notes_.clear();
+    deadline_.start(limits_.connectMs);
+    const QString host = QString::fromStdString(address_.host);
+    if (QHostAddress literal; literal.setAddress(host)) {
+        ConnectTo(literal);
+        return;
+    }
+    const uint64_t attempt = attempt_;
+    lookup_(host, &context_,
+            [this, attempt](const QList<QHostAddress>& found, const QString& error) {
+                if (attempt != attempt_ || phase_ != Phase::connecting) return;
+                if (found.isEmpty()) {
+                    ConnectionFailed("cannot find the host " + address_.host +
+                                     (error.isEmpty() ? "" : " (" + error.toStdString() + ")"));
+                    return;
+                }
+                ConnectTo(found.first());
+            });
+}
+
+void NetworkTransport::ConnectTo(const QHostAddress& host) {
+    socket_.connectToHost(host, address_.port);
+}
+
+void NetworkTransport::OnConnected() {
+    phase_ = Phase::connected;
+    deadline_.stop();
+    failure_.clear();
+    lost_.clear();
+    // The link's messages are a few bytes each, and the instrument's answer
+    // is waited for: each goes out at once.
+    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (Rfc2217()) SendToServer(codec_.Offers());
+    if (open_) BeginOpening();
+}
+
+void NetworkTransport::OnSocketError() {
+    const QAbstractSocket::SocketError error = socket_.error();
+    if (phase_ == Phase::connecting) {
+        if (error == QAbstractSocket::ConnectionRefusedError)
+            ConnectionFailed(HostPort() +
+                             " refused the connection (is the device server running, and is "
+                             "that its port?)");
+        else
+            ConnectionFailed("cannot reach " + HostPort() + ": " +
+                             socket_.errorString().toStdString());
+    } else if (phase_ == Phase::connected) {
+        ConnectionLost(error == QAbstractSocket::RemoteHostClosedError
+                           ? HostPort() + " closed the connection"
+                           : "the connection to " + HostPort() +
+                                 " broke: " + socket_.errorString().toStdString());
+    }
+}
+
+// The opening that waits for this connection stays open, and nothing moves
+// through it; the next opening is refused with the reason.
+void NetworkTransport::ConnectionFailed(const std::string& reason) {
+    Disconnect();
+    failure_ = reason;
+}
+
+// As an adapter pulled out: the port closes itself. It is reconnected at the
+// next opening, not before, so that a server that hangs up at once is not
+// called again and again.
+void NetworkTransport::ConnectionLost(const std::string& reason) {
+    Disconnect();
+    failure_ = reason;
+    lost_ = reason;
+    open_ = false;
+}
+
+void NetworkTransport::Disconnect() {
+    phase_ = Phase::idle;
+    ++attempt_;
+    deadline_.stop();
+    held_ = open_;
+    socket_.abort();
+}
+
+void NetworkTransport::BeginOpening() {
+    held_ = true;
+    asked_ = false;
+    if (!Rfc2217() || comPortRefused_) {
+        Ready();
+        return;
+    }
+    if (codec_.ComPortAgreed()) AskForLineFormat();
+    if (answersLate_) {
+        Ready();
+        return;
+    }
+    deadline_.start(limits_.answerMs);
+}
+
+void NetworkTransport::AskForLineFormat() {
+    asked_ = true;
+    SendToServer(exchange_.Ask(format_));
+    if (purgeOwed_) SendPurge();
+}
+
+void NetworkTransport::OnDeadline() {
+    if (phase_ == Phase::connecting) {
+        ConnectionFailed("no answer from " + HostPort() + " within " +
+                         std::to_string(limits_.connectMs) +
+                         " ms (host down or unreachable, or a firewall in between)");
+        return;
+    }
+    if (!open_ || !held_) return;
+    // Named once, and not waited for again on this connection.
+    answersLate_ = true;
+    if (!asked_)
+        Note("the server has not agreed to take line settings (RFC 2217) within " +
+             std::to_string(limits_.answerMs) + " ms; the line stays as it is");
+    else if (const std::string unanswered = exchange_.Unanswered(); !unanswered.empty())
+        Note("the server has not answered for the " + unanswered + " within " +
+             std::to_string(limits_.answerMs) + " ms");
+    Ready();
+}
+
+void NetworkTransport::Ready() {
+    held_ = false;
+    deadline_.stop();
+    SendQueued();
+}
+
+void NetworkTransport::Handle(const ComPortEvent& event) {
+    switch (event.kind) {
+        case ComPortEvent::Kind::agreed:
+            if (open_ && held_ && !asked_) AskForLineFormat();
+            break;
+        case ComPortEvent::Kind::refused:
+            comPortRefused_ = true;
+            Note("the server takes no line settings (it refused RFC 2217's com port option)");
+            if (open_ && held_) Ready();
+            break;
+        case ComPortEvent::Kind::answered:
+            if (const std::string note = exchange_.Answered(event.parameter, event.value);
+                !note.empty())
+                Note(note);
+            if (open_ && held_ && asked_ && exchange_.Settled()) Ready();
+            break;
+    }
+}
+
+// Everything the system has is taken at once, so that the server's answers
+// are heard while nothing reads; the line's bytes go to the receive queue
+// only while the port is open and its line set.
+void NetworkTransport::TakeArrived() {
+    while (phase_ == Phase::connected && socket_.bytesAvailable() > 0) {
+        const QByteArray chunk = socket_.read(4096);
+        // Bytes that came with the last answer came before anything this
+        // opening sent.
+        const bool deliver = open_ && !held_ && !purging_;
+        std::string data;
+        if (Rfc2217()) {
+            CodecOutput out;
+            codec_.Take(std::string_view(chunk.constData(), static_cast<size_t>(chunk.size())),
+                        out);
+            if (!out.reply.empty()) SendToServer(out.reply);
+            for (const ComPortEvent& event : out.events) Handle(event);
+            data = std::move(out.data);
+        } else {
+            data.assign(chunk.constData(), static_cast<size_t>(chunk.size()));
+        }
+        if (!deliver) continue;
+        // What finds the queue full is lost, as if it had arrived then.
+        const size_t room = kQueueLimit - received_.size();
+        received_.insert(received_.end(), data.begin(),
+                         data.begin() + static_cast<std::ptrdiff_t>(std::min(room, data.size())));
+    }
+}
+
+void NetworkTransport::SendQueued() {
+    if (!open_ || held_ || phase_ != Phase::connected || unsent_.empty()) return;
+    const std::string_view bytes(reinterpret_cast<const char*>(unsent_.data()), unsent_.size());
+    std::string out;
+    if (Rfc2217())
+        Rfc2217Codec::Escape(bytes, out);
+    else
+        out = bytes;
+    unsent_.clear();
+    SendToServer(out);
+}
+
+void NetworkTransport::SendToServer(const std::string& bytes) {
+    socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    if (socket_.bytesToWrite() > kUnsentLimit)
+        ConnectionLost(HostPort() + " takes nothing of what is sent to it");
+}
+
+void NetworkTransport::Note(const std::string& text) {
+    if (std::find(notes_.begin(), notes_.end(), text) != notes_.end() || notes_.size() >= 16)
+        return;
+    notes_.push_back(text);
+    std::fprintf(stderr, "vantiro: COM%d (%s): %s\n", portNo_, address_.Text().c_str(),
+                 text.c_str());
+}
+
+std::string NetworkTransport::Description() const {
+    std::string text = address_.Text();
+    if (phase_ == Phase::connecting) text += ", connecting";
+    if (!lost_.empty()) text += ", " + lost_;
+    for (const std::string& note : notes_) text += "; " + note;
+    return text;
+}
+
+void NetworkTransport::SetPortNo(int portNo) {
+    SetActive(false);
+    portNo_ = portNo;
+}
+
+int NetworkTransport::Read(uint8_t* buffer, int max) {
+    if (max <= 0) return 0;
+    TakeArrived();
+    const size_t count = std::min(received_.size(), static_cast<size_t>(max));
+    std::copy_n(received_.begin(), count, buffer);
+    received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(count));
+    return static_cast<int>(count);
+}
+
+int NetworkTransport::Write(const uint8_t* data, int length) {
+    const size_t accepted =
+        std::min(static_cast<size_t>(std::max(length, 0)), kQueueLimit - unsent_.size());
+    unsent_.insert(unsent_.end(), data, data + accepted);
+    SendQueued();
+    return static_cast<int>(accepted);
+}
+
+// What came before this opening is dropped here, and the server is asked to
+// drop what it holds from the line and has not sent yet.
+// An opening still waiting for the connection or for the server's consent
+// asks once it has both.
+void NetworkTransport::Purge() {
+    if (!open_) return;
+    if (phase_ == Phase::connected) {
+        purging_ = true;
+        TakeArrived();
+        purging_ = false;
+    }
+    if (!Rfc2217()) return;
+    purgeOwed_ = true;
+    if (asked_) SendPurge();
+}
+
+void NetworkTransport::SendPurge() {
+    purgeOwed_ = false;
+    SendToServer(Rfc2217Codec::PurgeData(telnet::kPurgeServerReceive));
+}
+
+void NetworkTransport::SetBaud(TBaudRate baud) {
+    SetActive(false);
+    format_.baud = static_cast<uint32_t>(BaudRateValue(baud));
+}
+
+void NetworkTransport::SetParity(TParity parity) {
+    SetActive(false);
+    format_.parity = ParityCode(parity);
+}
+
+void NetworkTransport::SetByteSize(int byteSize) {
+    SetActive(false);
+    format_.dataSize = static_cast<uint8_t>(byteSize);
+}
+
+// The line always runs with two stop bits and no flow control; setting
+// either still closes the port, as every line setting does.
+void NetworkTransport::SetStopBits(TStopBits) {
+    SetActive(false);
+}
+
+void NetworkTransport::SetFlowControl(TFlowControl) {
+    SetActive(false);
+}
+
+}  // namespace vantiro

@@ -1,0 +1,366 @@
+// The network port against a device server of the test's own on 127.0.0.1.
+#include "serial/network_transport.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <string>
+
+#include "fake_device_server.h"
+
+using namespace vantiro;
+using namespace vantiro::telnet;
+
+namespace {
+
+constexpr NetworkTransport::TimeLimits kShort{1500, 300};
+
+NetworkAddress Rfc2217At(uint16_t port) {
+    return {NetworkAddress::Protocol::rfc2217, "127.0.0.1", port};
+}
+
+NetworkAddress SocketAt(uint16_t port) {
+    return {NetworkAddress::Protocol::socket, "127.0.0.1", port};
+}
+
+// A port nothing listens on.
+uint16_t ClosedPort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+void Write(Transport& port, const std::string& bytes) {
+    port.Write(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+std::string ReadAll(Transport& port) {
+    uint8_t buffer[256];
+    std::string out;
+    for (int n; (n = port.Read(buffer, sizeof buffer)) > 0;)
+        out.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
+    return out;
+}
+
+// The binding's order: the line format, then the opening, then the purge.
+void Open(NetworkTransport& port, TBaudRate baud = br2400, TParity parity = ptNoParity) {
+    port.SetActive(false);
+    port.SetBaud(baud);
+    port.SetParity(parity);
+    port.SetByteSize(8);
+    port.SetStopBits(sbTwoStopBit);
+    port.SetFlowControl(fcNone);
+    port.SetActive(true);
+    port.Purge();
+}
+
+std::string Value(uint32_t baud) {
+    return {char(baud >> 24), char(baud >> 16), char(baud >> 8), char(baud)};
+}
+
+TEST(NetworkTransport, OpensAtOnceAndSendsOnlyOnceTheLineIsSet) {
+    FakeDeviceServer server(true);
+    NetworkTransport port({}, kShort);
+    port.SetAddress(Rfc2217At(server.Port()));
+    QElapsedTimer clock;
+    clock.start();
+    Open(port);
+    Write(port, "\r\r\rDL\r");
+    EXPECT_LT(clock.elapsed(), 100);
+    EXPECT_TRUE(port.Active());
+    ASSERT_TRUE(WaitFor([&] { return server.data.size() >= 6; }));
+    EXPECT_EQ(server.data, "\r\r\rDL\r");
+    // The offers, each option answered once, the line format before the
+    // first byte, and no second answer to anything.
+    const std::vector<std::pair<uint8_t, uint8_t>> negotiation = {
+        {kWill, kComPortOption}, {kWill, kBinary},          {kDo, kBinary},
+        {kDo, kSuppressGoAhead}, {kWill, kSuppressGoAhead}, {kDont, kEcho}};
+    EXPECT_EQ(server.negotiation, negotiation);
+    ASSERT_GE(server.commands.size(), 7u);
+    const std::vector<std::pair<uint8_t, std::string>> format = {
+        {kSetBaudRate, Value(2400)}, {kSetDataSize, "\x08"}, {kSetParity, "\x01"},
+        {kSetStopSize, "\x02"},      {kSetControl, "\x01"},  {kSetControl, "\x08"},
+        {kSetControl, "\x0b"}};
+    for (size_t i = 0; i < format.size(); ++i) {
+        EXPECT_EQ(server.commands[i].code, format[i].first) << i;
+        EXPECT_EQ(server.commands[i].value, format[i].second) << i;
+        EXPECT_EQ(server.commandAt[i], 0u) << i;
+    }
+    EXPECT_TRUE(server.Got(kPurgeData));
+    EXPECT_EQ(port.Description(), "rfc2217://127.0.0.1:" + std::to_string(server.Port()));
+
+    // 0xFF both ways, and an IAC the network splits from its double.
+    Write(port,
+          "a\xff"
+          "b");
+    ASSERT_TRUE(WaitFor([&] { return server.data.size() >= 9; }));
+    EXPECT_EQ(server.data.substr(6),
+              "a\xff"
+              "b");
+    EXPECT_NE(server.raw.find("a\xff\xff"
+                              "b"),
+              std::string::npos);
+    server.Send("UP\xff");
+    QCoreApplication::processEvents();
+    server.Send("\xff\r\n");
+    std::string got;
+    ASSERT_TRUE(WaitFor([&] { return (got += ReadAll(port)).size() >= 5; }));
+    EXPECT_EQ(got, "UP\xff\r\n");
+}
+
+// A search step: closing and opening with another rate keeps the one
+// connection and asks for the new rate before the next byte.
+TEST(NetworkTransport, ReopeningAsksAgainOnTheSameConnection) {
+    FakeDeviceServer server(true);
+    NetworkTransport port({}, kShort);
+    port.SetAddress(Rfc2217At(server.Port()));
+    Open(port, br9600);
+    Write(port, "one");
+    ASSERT_TRUE(WaitFor([&] { return server.data == "one"; }));
+    Open(port, br19200, ptEvenParity);
+    Write(port, "two");
+    ASSERT_TRUE(WaitFor([&] { return server.data == "onetwo"; }));
+    EXPECT_EQ(server.Accepted(), 1);
+    std::vector<std::string> rates;
+    for (size_t i = 0; i < server.commands.size(); ++i)
+        if (server.commands[i].code == kSetBaudRate) {
+            rates.push_back(server.commands[i].value);
+            EXPECT_EQ(server.commandAt[i], rates.size() == 1 ? 0u : 3u);
+        }
+    EXPECT_EQ(rates, (std::vector<std::string>{Value(9600), Value(19200)}));
+}
+
+struct AnswerCase {
+    const char* name;
+    std::vector<uint8_t> unanswered;
+    bool otherStopSize;
+    const char* note;  // in the description, once known
+};
+
+class ServerAnswers : public ::testing::TestWithParam<AnswerCase> {};
+
+// A server that leaves a setting unanswered holds the bytes back no longer
+// than the bound, and no more at later openings; one that answers another
+// value holds nothing back. Either is named.
+TEST_P(ServerAnswers, NamedAndTheLinkGoesOn) {
+    FakeDeviceServer server(true);
+    server.unanswered = GetParam().unanswered;
+    if (GetParam().otherStopSize)
+        server.answerWith = [](uint8_t code, const std::string& value) {
+            return code == kSetStopSize ? std::string("\x01") : value;
+        };
+    NetworkTransport port({}, kShort);
+    port.SetAddress(Rfc2217At(server.Port()));
+    Open(port);
+    Write(port, "probe");
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(WaitFor([&] { return server.data == "probe"; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return port.Description().find(GetParam().note) != std::string::npos; }, 2000))
+        << port.Description();
+    // The next opening is not held back.
+    Open(port);
+    clock.restart();
+    Write(port, "again");
+    ASSERT_TRUE(WaitFor([&] { return server.data == "probeagain"; }));
+    EXPECT_LT(clock.elapsed(), kShort.answerMs - 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ServerAnswers,
+    ::testing::Values(AnswerCase{"StopSizeIgnored",
+                                 {kSetStopSize},
+                                 false,
+                                 "has not answered for the stop bits within 300 ms"},
+                      AnswerCase{"AllIgnored",
+                                 {kSetBaudRate, kSetDataSize, kSetParity, kSetStopSize},
+                                 false,
+                                 "baud rate, data bits, parity, stop bits"},
+                      AnswerCase{"OtherStopSize",
+                                 {},
+                                 true,
+                                 "the server runs 1 stop bit when asked for 2 stop bits"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NetworkTransport, PlainSocketCarriesBytesAsTheyAre) {
+    FakeDeviceServer server(false);
+    NetworkTransport port({}, kShort);
+    port.SetAddress(SocketAt(server.Port()));
+    Open(port);
+    Write(port,
+          "a\xff"
+          "b");
+    ASSERT_TRUE(WaitFor([&] { return server.raw.size() >= 3; }));
+    EXPECT_EQ(server.raw,
+              "a\xff"
+              "b");
+    server.Send(std::string(300, '\xff'));
+    std::string got;
+    WaitFor([&] { return (got += ReadAll(port)).size() >= 300; }, 500);
+    // The receive queue keeps the first 255.
+    EXPECT_EQ(got, std::string(255, '\xff'));
+}
+
+// Bytes written while the port is closed go out first at the next opening;
+// bytes the line brings while it is closed are not received.
+TEST(NetworkTransport, QueuesAcrossClosing) {
+    FakeDeviceServer server(true);
+    NetworkTransport port({}, kShort);
+    port.SetAddress(Rfc2217At(server.Port()));
+    Open(port);
+    ASSERT_TRUE(WaitFor([&] { return server.Got(kPurgeData); }));
+    port.SetActive(false);
+    Write(port, "queued ");
+    server.SendData("while closed");
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(server.data, "");
+    Open(port);
+    Write(port, "new");
+    ASSERT_TRUE(WaitFor([&] { return server.data == "queued new"; }));
+    EXPECT_EQ(ReadAll(port), "");
+    server.SendData("answer");
+    std::string got;
+    ASSERT_TRUE(WaitFor([&] { return (got += ReadAll(port)) == "answer"; }));
+}
+
+struct FailureCase {
+    const char* name;
+    std::string host;
+    bool listening;  // a server that never takes the connection
+    bool lookupAnswers;
+    const char* reason;
+};
+
+class ConnectionFailures : public ::testing::TestWithParam<FailureCase> {};
+
+// The opening is open at once; once the connection has failed, the next
+// opening is refused with the host, the port and why. No call waits.
+TEST_P(ConnectionFailures, NamedAtTheNextOpeningWithoutWaiting) {
+    const FailureCase& c = GetParam();
+    // A listening socket whose one place in the queue is taken never
+    // completes another connection: the system drops the client's calls.
+    int stuck = -1;
+    int filler = -1;
+    uint16_t port = ClosedPort();
+    if (c.listening) {
+        stuck = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(stuck, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(stuck, 0), 0);
+        socklen_t length = sizeof address;
+        getsockname(stuck, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        filler = socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    int lookups = 0;
+    NetworkTransport::HostLookup lookup = [&](const QString&, QObject*,
+                                              NetworkTransport::Found found) {
+        ++lookups;
+        if (c.lookupAnswers) found({}, QStringLiteral("Host not found"));
+    };
+    NetworkTransport transport(lookup, kShort);
+    transport.SetAddress({NetworkAddress::Protocol::rfc2217, c.host, port});
+    QElapsedTimer clock;
+    clock.start();
+    qint64 longest = 0;
+    const auto timed = [&](const std::function<void()>& call) {
+        QElapsedTimer one;
+        one.start();
+        call();
+        longest = std::max(longest, one.elapsed());
+    };
+    timed([&] { Open(transport); });
+    EXPECT_TRUE(transport.Active());
+    std::string reason;
+    // The link's ticks: a read every 40 ms, an opening every search step.
+    while (reason.empty() && clock.elapsed() < kShort.connectMs + 2000) {
+        WaitFor([] { return false; }, 40);
+        timed([&] { transport.Read(nullptr, 0); });
+        timed([&] {
+            try {
+                Open(transport);
+            } catch (const EComm32Error& error) {
+                reason = error.what();
+            }
+        });
+    }
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    if (c.host == "127.0.0.1")
+        EXPECT_NE(reason.find("127.0.0.1:" + std::to_string(port)), std::string::npos) << reason;
+    EXPECT_LT(longest, 50);
+    if (!c.lookupAnswers && c.host != "127.0.0.1") EXPECT_GE(lookups, 1);
+    if (stuck >= 0) close(stuck);
+    if (filler >= 0) close(filler);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConnectionFailures,
+    ::testing::Values(FailureCase{"Refused", "127.0.0.1", false, true, " refused the connection"},
+                      FailureCase{"TimedOut", "127.0.0.1", true, true, "within 1500 ms"},
+                      FailureCase{"NameNotFound", "instrument.invalid", false, true,
+                                  "cannot find the host instrument.invalid (Host not found)"},
+                      FailureCase{"LookupNeverAnswers", "instrument.invalid", false, false,
+                                  "within 1500 ms"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// As an adapter pulled out: the port closes itself and says why; the next
+// openings are refused while the server is away, and the one after it has
+// come back opens it.
+TEST(NetworkTransport, DroppedConnectionClosesThePortUntilTheServerIsBack) {
+    auto server = std::make_unique<FakeDeviceServer>(true);
+    const uint16_t at = server->Port();
+    NetworkTransport port({}, kShort);
+    port.SetAddress(Rfc2217At(at));
+    Open(port);
+    ASSERT_TRUE(WaitFor([&] { return server->Got(kPurgeData); }));
+    server.reset();
+    ASSERT_TRUE(WaitFor([&] { return !port.Active(); }));
+    EXPECT_NE(port.Description().find("closed the connection"), std::string::npos)
+        << port.Description();
+    EXPECT_THROW(Open(port), EComm32Error);
+    WaitFor([] { return false; }, 100);
+    try {
+        Open(port);
+        FAIL() << "opened with no server";
+    } catch (const EComm32Error& error) {
+        EXPECT_NE(std::string(error.what()).find("refused the connection"), std::string::npos)
+            << error.what();
+    }
+    FakeDeviceServer back(true);
+    back.Close();
+    ASSERT_TRUE(back.Listen(at));
+    bool opened = false;
+    ASSERT_TRUE(WaitFor([&] {
+        try {
+            Open(port);
+            opened = true;
+        } catch (const EComm32Error&) {
+        }
+        return opened;
+    }));
+    Write(port, "again");
+    ASSERT_TRUE(WaitFor([&] { return back.data == "again"; }));
+}
+
+TEST(NetworkTransport, AnotherAddressDropsTheConnection) {
+    FakeDeviceServer first(true);
+    FakeDeviceServer second(false);
+    NetworkTransport port({}, kShort);
+    port.SetAddress(Rfc2217At(first.Port()));
+    Open(port);
+    ASSERT_TRUE(WaitFor([&] { return first.HasClient() && port.Connected(); }));
+    port.SetActive(false);
+    port.SetAddress(SocketAt(second.Port()));
+    Open(port);
+    Write(port, "x");
+    ASSERT_TRUE(WaitFor([&] { return second.raw == "x"; }));
+}
+
+}  // namespace

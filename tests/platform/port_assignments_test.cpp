@@ -49,6 +49,13 @@ protected:
     SerialPort Port(int portNo) const { return PortFor(portNo, app, Present(), assignments); }
     // Port n opens, as the serial port reports it.
     void Open(int portNo) { assignments.Opened(Port(portNo), Present()); }
+    // Two adapters, COM1 opened on the first, which is then pulled out.
+    void OpenTheFirstOfTwoAndPullIt() {
+        Plug(kFirst, "ttyUSB0");
+        Plug(kSecond, "ttyUSB1");
+        Open(1);
+        machine.Unplug("ttyUSB0", kFirst.byId);
+    }
 
     std::string ById(const Adapter& adapter) const {
         return (machine.Dev() / "serial/by-id" / adapter.byId).string();
@@ -70,11 +77,7 @@ protected:
 };
 
 TEST_F(AdapterNumbers, APulledAdapterKeepsItsNumberAndNoOtherPortTakesIt) {
-    Plug(kFirst, "ttyUSB0");
-    Plug(kSecond, "ttyUSB1");
-    Open(1);
-
-    machine.Unplug("ttyUSB0", kFirst.byId);
+    OpenTheFirstOfTwoAndPullIt();
     EXPECT_EQ(Port(1), Away(kFirst));
     EXPECT_EQ(Port(2), There(kSecond, "ttyUSB1"));
     EXPECT_EQ(Port(3), OldName(3));
@@ -96,10 +99,7 @@ TEST_F(AdapterNumbers, APulledAdapterKeepsItsNumberAndNoOtherPortTakesIt) {
 // The numbers a later opening keeps are those of the machine then: the
 // newcomer's own among them, the first adapter's still.
 TEST_F(AdapterNumbers, ALaterOpeningKeepsTheNumbersAsTheyAreThen) {
-    Plug(kFirst, "ttyUSB0");
-    Plug(kSecond, "ttyUSB1");
-    Open(1);
-    machine.Unplug("ttyUSB0", kFirst.byId);
+    OpenTheFirstOfTwoAndPullIt();
     Plug(kNewcomer, "ttyACM0");
     Open(2);
     machine.Unplug("ttyACM0", kNewcomer.byId);
@@ -124,10 +124,7 @@ TEST_F(AdapterNumbers, NothingIsKeptBeforeAPortPresentOpens) {
 }
 
 TEST_F(AdapterNumbers, AnEntryStillWins) {
-    Plug(kFirst, "ttyUSB0");
-    Plug(kSecond, "ttyUSB1");
-    Open(1);
-    machine.Unplug("ttyUSB0", kFirst.byId);
+    OpenTheFirstOfTwoAndPullIt();
     fs::create_symlink(machine.Dev() / "ttyUSB1", app + "/COM1");
     EXPECT_EQ(Port(1),
               (SerialPort{app + "/COM1", (machine.Dev() / "ttyUSB1").string(), kSecond.product}));

@@ -148,6 +148,8 @@ void PanelSession::TellChanges() {
         }
         emit displayChanged(reading_);
     }
+    // Every tick, so that it knows how long each value stood.
+    trend_.Take(reading_);
     LinkStatus status{link_.Supervisor().linkPhase(), link_.PortOpen(), link_.WhyPortNotOpen()};
     if (status != status_) {
         status_ = std::move(status);

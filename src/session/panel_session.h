@@ -15,6 +15,7 @@
 #include "session/line_trace.h"
 #include "session/link_status.h"
 #include "session/tick_drive.h"
+#include "session/trend_store.h"
 #include "settings/settings_record.h"
 
 namespace vantiro {
@@ -84,6 +85,10 @@ public:
     void StopRecording();
     bool Recording() const { return recorder_.Recording(); }
 
+    // The display's values over the last day, for a trend. It is told what
+    // the display shows at every tick, whether or not a window shows it.
+    TrendStore& Trend() { return trend_; }
+
     // The link's two ticks, as the drive runs them (every 40 and 100 ms);
     // a test may run them by hand instead of starting the session.
     void Timer0Timer();
@@ -120,6 +125,7 @@ private:
     // The link tells the trace, so that outlives it.
     LineTrace trace_;
     DisplayRecorder recorder_;
+    TrendStore trend_;
     DeviceLink link_;
     SettingsRecord savedSettings_;
     DisplayReading reading_;

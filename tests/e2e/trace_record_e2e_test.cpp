@@ -202,12 +202,13 @@ TEST_F(TraceAndRecordE2E, TheRecordedRowsAreTheSimulatorsDisplay) {
     RunPanel({"--record", Path("display.csv")}, 6);
     const QList<QStringList> records = ParseCsv(QString::fromUtf8(Contents("display.csv")));
     ASSERT_GE(records.size(), 2);
-    EXPECT_EQ(records[0], (QStringList{"time", "row1", "row2", "cursor"}));
+    EXPECT_EQ(records[0], (QStringList{"time", "row1", "row2", "cursor", "pv", "pv_unit", "out_ma",
+                                       "out_percent"}));
 
     // The empty display of the start and the search's texts first; from the
     // first mirrored display on, every record is a display the simulator
     // sent, in the order it sent them.
-    EXPECT_EQ(records[1].mid(1), (QStringList{"", "", ""}));
+    EXPECT_EQ(records[1].mid(1), (QStringList{"", "", "", "", "", "", ""}));
     const QList<QStringList> sent = SentDisplays(*sim);
     ASSERT_FALSE(sent.isEmpty());
     qsizetype from = 1;
@@ -217,12 +218,18 @@ TEST_F(TraceAndRecordE2E, TheRecordedRowsAreTheSimulatorsDisplay) {
         << records[from - 1].join(',').toStdString();
     qsizetype last = 0;
     for (qsizetype r = from; r < records.size(); ++r) {
-        ASSERT_EQ(records[r].size(), 4) << r;
+        ASSERT_EQ(records[r].size(), 8) << r;
         EXPECT_TRUE(QDateTime::fromString(records[r][0], Qt::ISODateWithMs).isValid());
         const qsizetype index = sent.indexOf(records[r].mid(1, 2), last);
         ASSERT_GE(index, 0) << "record " << r << " not sent after the one before: "
                             << records[r].join(',').toStdString();
         EXPECT_EQ(records[r][3], QString()) << "the measurement shows no cursor";
+        // The values are the numbers the measurement's rows show.
+        const QStringList& record = records[r];
+        EXPECT_TRUE(record[1].trimmed().endsWith(" " + record[4] + " kPa") && record[5] == "kPa" &&
+                    record[2].contains(" " + record[6] + "mA") &&
+                    record[2].trimmed().endsWith(" " + record[7] + "%"))
+            << record.join(',').toStdString();
         EXPECT_NE(records[r].mid(1, 2), records[r - 1].mid(1, 2)) << "a record without a change";
         last = index;
     }

@@ -164,8 +164,8 @@ TEST_F(DisplayMenu, RecordsIntoTheChosenFileUntilStopped) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_EQ(lines.size(), 3);  // the header, what was shown, and the end
-    EXPECT_EQ(lines[0], "time,row1,row2,cursor\r");
-    EXPECT_TRUE(lines[1].endsWith(",Error,Can't Open - COM1,\r")) << lines[1].toStdString();
+    EXPECT_EQ(lines[0], "time,row1,row2,cursor,pv,pv_unit,out_ma,out_percent\r");
+    EXPECT_TRUE(lines[1].endsWith(",Error,Can't Open - COM1,,,,,\r")) << lines[1].toStdString();
 }
 
 TEST_F(DisplayMenu, TracesIntoTheChosenFileUntilStopped) {

@@ -1,5 +1,6 @@
 // The display's recording: CSV fields quoted as RFC 4180 asks, a record only
-// when what the display shows changes, and files that cannot be written.
+// when what the display shows changes, the values of a measurement screen,
+// files begun without them, and files that cannot be written.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -78,13 +79,53 @@ TEST_F(DisplayRecorderTest, WritesARecordOnlyWhenWhatIsShownChanges) {
     for (int n = 0; n < static_cast<int>(std::size(shown)); ++n)
         ASSERT_TRUE(recorder.Record(shown[n], At(n), nullptr));
 
+    // The values only where the screen is a measurement: a cursor shows
+    // while a parameter is edited.
     EXPECT_EQ(Contents().toStdString(),
-              "time,row1,row2,cursor\r\n"
-              "2026-12-15T11:30:00.000,PV      52.04 kPa   ,  12.33 mA   52.0 % ,\r\n"
-              "2026-12-15T11:30:00.200,PV      52.04 kPa   ,  12.33 mA   52.0 % ,3\r\n"
-              "2026-12-15T11:30:00.400,PV      52.04 kPa   ,  12.33 mA   52.0 % ,4\r\n"
-              "2026-12-15T11:30:00.500,PV      52.04 kPa   ,\"TAG \"\"A,1\"\"\",4\r\n"
-              "2026-12-15T11:30:00.700,PV      52.04 kPa   ,  12.33 mA   52.0 % ,\r\n");
+              "time,row1,row2,cursor,pv,pv_unit,out_ma,out_percent\r\n"
+              "2026-12-15T11:30:00.000,PV      52.04 kPa   ,  12.33 mA   52.0 % "
+              ",,52.04,kPa,12.33,52.0\r\n"
+              "2026-12-15T11:30:00.200,PV      52.04 kPa   ,  12.33 mA   52.0 % ,3,,,,\r\n"
+              "2026-12-15T11:30:00.400,PV      52.04 kPa   ,  12.33 mA   52.0 % ,4,,,,\r\n"
+              "2026-12-15T11:30:00.500,PV      52.04 kPa   ,\"TAG \"\"A,1\"\"\",4,,,,\r\n"
+              "2026-12-15T11:30:00.700,PV      52.04 kPa   ,  12.33 mA   52.0 % "
+              ",,52.04,kPa,12.33,52.0\r\n");
+}
+
+TEST_F(DisplayRecorderTest, ValuesTheDisplayCannotShowAreEmptyNotZero) {
+    const DisplayReading dashed{QStringLiteral("PV      ----- kPa"),
+                                QStringLiteral("OUT 20.500mA  *****%"), std::nullopt};
+    ASSERT_TRUE(recorder.Open(Path(), nullptr));
+    ASSERT_TRUE(recorder.Record(dashed, At(0), nullptr));
+    EXPECT_TRUE(Contents().endsWith(",,kPa,20.500,\r\n")) << Contents().toStdString();
+}
+
+// A file an older recorder began has no value columns: it goes on without
+// them, so that each record has as many fields as its header.
+TEST_F(DisplayRecorderTest, AFileBegunWithoutTheValuesGoesOnWithoutThem) {
+    const DisplayReading measuring{QStringLiteral("PV 52.04 kPa"), QString(), std::nullopt};
+    const QByteArray before = "time,row1,row2,cursor\r\n2026-12-14T08:00:00.000,a,b,\r\n";
+    {
+        QFile file(Path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(before), before.size());
+    }
+    ASSERT_TRUE(recorder.Open(Path(), nullptr));
+    ASSERT_TRUE(recorder.Record(measuring, At(0), nullptr));
+    EXPECT_EQ(Contents(), before + "2026-12-15T11:30:00.000,PV 52.04 kPa,,\r\n");
+
+    // Any other file that holds something takes the values.
+    recorder.Close();
+    const QByteArray notes = "notes of the day\r\n";
+    QFile::remove(Path());
+    {
+        QFile file(Path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(notes), notes.size());
+    }
+    ASSERT_TRUE(recorder.Open(Path(), nullptr));
+    ASSERT_TRUE(recorder.Record(measuring, At(0), nullptr));
+    EXPECT_EQ(Contents(), notes + "2026-12-15T11:30:00.000,PV 52.04 kPa,,,52.04,kPa,,\r\n");
 }
 
 TEST_F(DisplayRecorderTest, AppendsToAFileWithoutASecondHeaderAndInUtf8) {
@@ -96,9 +137,11 @@ TEST_F(DisplayRecorderTest, AppendsToAFileWithoutASecondHeaderAndInUtf8) {
     // when it is what the last one ended with.
     ASSERT_TRUE(recorder.Open(Path(), nullptr));
     ASSERT_TRUE(recorder.Record(chinese, At(1), nullptr));
-    const QByteArray record = QStringLiteral("压力 52.04 kPa,,\r\n").toUtf8();
-    EXPECT_EQ(Contents(), "time,row1,row2,cursor\r\n2026-12-15T11:30:00.000," + record +
-                              "2026-12-15T11:30:00.100," + record);
+    const QByteArray record = QStringLiteral("压力 52.04 kPa,,,52.04,kPa,,\r\n").toUtf8();
+    EXPECT_EQ(Contents(),
+              "time,row1,row2,cursor,pv,pv_unit,out_ma,out_percent\r\n"
+              "2026-12-15T11:30:00.000," +
+                  record + "2026-12-15T11:30:00.100," + record);
 }
 
 TEST_F(DisplayRecorderTest, AFileThatCannotBeOpenedOrWrittenSaysWhyAndRecordsNothing) {

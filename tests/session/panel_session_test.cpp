@@ -5,7 +5,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fake_instrument.h"
@@ -172,6 +174,54 @@ TEST_F(PanelSessionTest, RecordsEachChangeAndNamesAFileThatCannotBeOpened) {
     QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 2, 5000);
     EXPECT_TRUE(failed[0][0].toString().startsWith(QStringLiteral("Cannot record the display")));
     EXPECT_TRUE(failed[1][0].toString().contains(QStringLiteral("missing")));
+}
+
+// The trend goes on whether or not a window shows it: it keeps its points
+// while the instrument is lost, leaves a gap for the search, and draws on
+// when the instrument is back.
+TEST_F(PanelSessionTest, TheTrendKeepsItsPointsWhileTheInstrumentIsLostAndGoesOnWhenBack) {
+    qint64 now = 0;
+    session->Trend().SetClock([&now] { return now; });
+    const auto tick = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            now += 100;  // the supervisor's tick
+            Tick();
+        }
+    };
+    const auto tickUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 400 && !done(); ++i) tick(1);
+        return done();
+    };
+    const auto pvAt = [&](qint64 slot) -> std::optional<double> {
+        for (const TrendSeries& series : session->Trend().Series())
+            if (series.Key() == TrendKey{Quantity::processValue, QStringLiteral("kPa")})
+                return series.At(slot);
+        return std::nullopt;
+    };
+    const auto newest = [&] { return session->Trend().EndSlot() - 1; };
+
+    instrument->row1 = "PV        52.040 kPa";
+    instrument->row2 = "OUT 12.432mA   52.0%";
+    StartWith({1, 9600, 0, 8, 2, 0});
+    ASSERT_TRUE(tickUntil([&] { return pvAt(newest()) == 52.04; }));
+    const qint64 firstValue = newest();
+    tick(20);
+    EXPECT_EQ(pvAt(newest()), 52.04);
+
+    instrument->silent = true;
+    ASSERT_TRUE(tickUntil([&] { return session->Status().phase == LinkPhase::searching; }));
+    tick(20);
+    EXPECT_EQ(pvAt(newest()), std::nullopt) << "the search is no measurement";
+    EXPECT_EQ(pvAt(firstValue), 52.04) << "what was drawn stays";
+
+    instrument->silent = false;
+    instrument->row1 = "PV        60.000 kPa";
+    ASSERT_TRUE(tickUntil([&] { return pvAt(newest()) == 60.0; }));
+    EXPECT_EQ(pvAt(firstValue), 52.04);
+    ASSERT_EQ(session->Trend().Series().size(), 3u);  // PV, OUT mA, OUT %
+    qint64 gaps = 0;
+    for (qint64 slot = firstValue; slot < newest(); ++slot) gaps += !pvAt(slot).has_value();
+    EXPECT_GT(gaps, 10) << "a gap while the instrument was lost";
 }
 
 // The drive runs both ticks by itself once the session has started.

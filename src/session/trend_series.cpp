@@ -1,0 +1,113 @@
+#include "session/trend_series.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace vantiro {
+namespace {
+
+constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
+
+// The ring grows by doubling from a few minutes' worth up to exactly `kept`
+// points, so a value seen briefly costs little and a full day no slack.
+constexpr qint64 kFirstReserve = 1024;
+
+}  // namespace
+
+void TrendColumn::Add(double value) {
+    const bool gap = std::isnan(value);
+    if (slotCount++ == 0) startsWithGap = gap;
+    endsWithGap = gap;
+    if (gap) return;
+    if (values++ == 0) {
+        first = min = max = value;
+    } else {
+        min = std::min(min, value);
+        max = std::max(max, value);
+    }
+    last = value;
+}
+
+TrendSeries::TrendSeries(TrendKey key, qint64 firstSlot, qint64 kept)
+    : key_(std::move(key)), kept_(std::max<qint64>(kept, 1)), first_(firstSlot) {}
+
+std::size_t TrendSeries::IndexOf(qint64 slot) const {
+    return (head_ + static_cast<std::size_t>(slot - first_)) % points_.size();
+}
+
+std::optional<double> TrendSeries::At(qint64 slot) const {
+    if (slot < first_ || slot >= EndSlot()) return std::nullopt;
+    const double point = points_[IndexOf(slot)];
+    if (std::isnan(point)) return std::nullopt;
+    return point;
+}
+
+std::vector<TrendColumn> TrendSeries::Columns(double firstSlot, double slotsPerColumn,
+                                              int columns) const {
+    std::vector<TrendColumn> reduced(static_cast<std::size_t>(std::max(columns, 0)));
+    if (columns <= 0 || !(slotsPerColumn > 0) || points_.empty()) return reduced;
+    const double endSlot = firstSlot + slotsPerColumn * columns;
+    const qint64 from = std::max(first_, static_cast<qint64>(std::ceil(firstSlot)));
+    const qint64 to = std::min(EndSlot(), static_cast<qint64>(std::ceil(endSlot)));
+    if (from >= to) return reduced;
+    // Walked in the ring's order.
+    std::size_t at = IndexOf(from);
+    for (qint64 slot = from; slot < to; ++slot) {
+        const int column = std::clamp(
+            static_cast<int>(std::floor((slot - firstSlot) / slotsPerColumn)), 0, columns - 1);
+        reduced[static_cast<std::size_t>(column)].Add(points_[at]);
+        if (++at == points_.size()) at = 0;
+    }
+    return reduced;
+}
+
+void TrendSeries::Append(std::optional<double> value, qint64 count) {
+    if (count <= 0) return;
+    // Slots that would drop out again within this call are skipped.
+    if (count > kept_) {
+        const qint64 skipped = count - kept_;
+        count = kept_;
+        for (double& point : points_)
+            if (!std::isnan(point)) --valuesHeld_;
+        first_ += static_cast<qint64>(points_.size()) + skipped;
+        points_.clear();
+        head_ = 0;
+    }
+    const double point = value ? *value : kGap;
+    for (qint64 i = 0; i < count; ++i) {
+        if (static_cast<qint64>(points_.size()) < kept_) {
+            if (points_.size() == points_.capacity())
+                points_.reserve(static_cast<std::size_t>(std::min(
+                    kept_, std::max(kFirstReserve, 2 * static_cast<qint64>(points_.size())))));
+            points_.push_back(point);
+        } else {
+            double& oldest = points_[head_];
+            if (!std::isnan(oldest)) --valuesHeld_;
+            oldest = point;
+            head_ = (head_ + 1) % points_.size();
+            ++first_;
+        }
+        if (value) ++valuesHeld_;
+    }
+}
+
+void TrendSeries::ReplaceLast(std::optional<double> value) {
+    if (points_.empty()) return;
+    double& newest = points_[IndexOf(EndSlot() - 1)];
+    if (!std::isnan(newest)) --valuesHeld_;
+    newest = value ? *value : kGap;
+    if (value) ++valuesHeld_;
+}
+
+void TrendSeries::NoteDecimals(int decimals) {
+    decimals_ = std::max(decimals_, decimals);
+}
+
+std::size_t TrendSeries::MemoryBytes() const {
+    return sizeof(*this) + points_.capacity() * sizeof(double) +
+           static_cast<std::size_t>(key_.unit.capacity()) * sizeof(QChar);
+}
+
+}  // namespace vantiro

@@ -5,17 +5,18 @@
 #include <vector>
 
 #include "link/transport.h"
+#include "serial/uucp_lock.h"
 
 namespace vantiro {
 // Why a serial device cannot be opened, in words a user can act on: what
 // stands in the way and what to do about it. Plain C++ on the system's own
-// views (stat, the group database, lock files, /proc); no Qt.
+// views (stat, the group database, /proc); no Qt.
 
 // Where the probes look; tests point them at a tree of their own.
 struct ProbeRoots {
     std::string proc = "/proc";
-    // Where serial lock files ("LCK..ttyUSB0") are kept: Qt, lockdev and
-    // minicom take the first of these they may write to.
+    // Where serial lock files ("LCK..ttyUSB0") are kept: lockdev, minicom
+    // and Qt take the first of these they may write to.
     std::vector<std::string> lockDirs = {"/var/lock", "/run/lock", "/var/lock/lockdev", "/tmp"};
 };
 
@@ -30,9 +31,10 @@ struct PortHolder {
 // fitted) answers EIO: it is as absent as an unplugged adapter.
 PortRefusal RefusalKind(int error);
 
-// The process, other than this one, that holds the device: the one named by
-// a live lock file, else one with the device open. Nothing found when it
-// runs as another user: its descriptors cannot be seen.
+// A process other than this one with the device open, for a device that
+// refused an opening as busy. Nothing for a pseudo-terminal, whose other end
+// keeps it open without holding it, nor for another user's process: its
+// descriptors cannot be seen.
 std::optional<PortHolder> FindHolder(const std::string& device, const ProbeRoots& roots = {});
 
 // One line for standard error and tool tips. device is the name the user
@@ -41,14 +43,9 @@ std::optional<PortHolder> FindHolder(const std::string& device, const ProbeRoots
 std::string ExplainRefusal(PortRefusal kind, const std::string& device,
                            const std::string& systemReason, const ProbeRoots& roots = {});
 
-// What is seen to stand in the way of opening the device now, without
-// opening it: not there, no permission, or held by another process (a lock
-// file, or for a real line an open descriptor: a pseudo-terminal's other end
-// keeps its own open without holding it). "" when nothing is seen.
-std::string DeviceProblem(const std::string& path, const ProbeRoots& roots = {});
-
-// The same for port n (COMn) as the component opens it; for the setup
-// dialog's port list.
-std::string PortProblem(int portNo);
+// The same for a lock file that keeps the device's lock from being taken:
+// its holder, or the file and the command that removes it.
+std::string ExplainLock(const std::string& device, const LockObstacle& obstacle,
+                        const ProbeRoots& roots = {});
 
 }  // namespace vantiro

@@ -1,7 +1,5 @@
 #include <grp.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,50 +7,19 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/port_path.h"
 #include "serial/port_problem.h"
+#include "serial/serial_native.h"
 
 namespace vantiro {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Serial lock files are named after the device below /dev, a slash made an
-// underscore: LCK..ttyUSB0, LCK..pts_5.
-std::string LockFileName(const std::string& device) {
-    std::string name = device.rfind("/dev/", 0) == 0 ? device.substr(5) : device;
-    for (char& c : name)
-        if (c == '/') c = '_';
-    return "LCK.." + name;
-}
-
-// The first line of a lock file holds the pid, in ASCII, perhaps padded.
-long LockPid(const std::string& path) {
-    std::ifstream file(path);
-    long pid = 0;
-    if (!(file >> pid)) return 0;
-    return pid;
-}
-
-bool Alive(long pid) {
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
 std::string CommandName(const ProbeRoots& roots, long pid) {
     std::ifstream file(roots.proc + "/" + std::to_string(pid) + "/comm");
     std::string name;
     std::getline(file, name);
     return name;
-}
-
-std::optional<PortHolder> LockHolder(const std::string& device, const ProbeRoots& roots) {
-    const long self = ::getpid();
-    for (const std::string& dir : roots.lockDirs) {
-        const long pid = LockPid(dir + "/" + LockFileName(device));
-        // A lock left by a process that has ended holds nothing.
-        if (pid > 0 && pid != self && Alive(pid)) return PortHolder{pid, CommandName(roots, pid)};
-    }
-    return std::nullopt;
 }
 
 // A process other than this one with a descriptor on the device.
@@ -76,15 +43,6 @@ std::optional<PortHolder> Opener(const std::string& device, const ProbeRoots& ro
         }
     }
     return std::nullopt;
-}
-
-// The other end of a pseudo-terminal keeps the slave open to keep the line
-// up; that holds nothing. Unix 98 slaves have majors 136 to 143.
-bool IsPseudoTerminal(const std::string& device) {
-    struct stat info;
-    if (::stat(device.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return false;
-    const unsigned int devMajor = major(info.st_rdev);
-    return devMajor >= 136 && devMajor <= 143;
 }
 
 std::string GroupName(gid_t gid) {
@@ -118,6 +76,11 @@ std::string Busy(const std::string& device, const std::optional<PortHolder>& hol
            " (sudo systemctl stop ModemManager; sudo apt remove brltty)";
 }
 
+std::string Named(const ProbeRoots& roots, long pid) {
+    const std::string name = CommandName(roots, pid);
+    return (name.empty() ? std::string("a process") : name) + " (pid " + std::to_string(pid) + ")";
+}
+
 }  // namespace
 
 PortRefusal RefusalKind(int error) {
@@ -134,8 +97,7 @@ PortRefusal RefusalKind(int error) {
 }
 
 std::optional<PortHolder> FindHolder(const std::string& device, const ProbeRoots& roots) {
-    if (auto holder = LockHolder(device, roots)) return holder;
-    if (IsPseudoTerminal(device)) return std::nullopt;
+    if (serial_native::IsPseudoTerminal(device)) return std::nullopt;
     return Opener(device, roots);
 }
 
@@ -152,18 +114,25 @@ std::string ExplainRefusal(PortRefusal kind, const std::string& device,
     return device + ": " + systemReason;
 }
 
-std::string DeviceProblem(const std::string& path, const ProbeRoots& roots) {
-    const std::string device = DeviceBehind(path);
-    struct stat info;
-    if (::stat(device.c_str(), &info) != 0) return ExplainRefusal(PortRefusal::absent, device, "");
-    if (::access(device.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM))
-        return NoPermission(device);
-    if (const auto holder = FindHolder(device, roots)) return Busy(device, holder);
-    return "";
-}
-
-std::string PortProblem(int portNo) {
-    return DeviceProblem(PortDevicePath(portNo));
+std::string ExplainLock(const std::string& device, const LockObstacle& obstacle,
+                        const ProbeRoots& roots) {
+    const std::string& file = obstacle.file;
+    switch (obstacle.kind) {
+        case LockObstacle::Kind::held:
+            return device + " is in use by " + Named(roots, obstacle.pid) +
+                   (obstacle.othersProcess ? " of another user" : "") + ", which holds its lock " +
+                   file +
+                   (obstacle.othersProcess ? ": ask them or an administrator to end it"
+                                           : ": end it to free the port");
+        case LockObstacle::Kind::leftOver:
+            return device + " is locked by " + file + ", left by process " +
+                   std::to_string(obstacle.pid) +
+                   ", which has ended: remove the file to free the port (sudo rm " + file + ")";
+        case LockObstacle::Kind::unreadable: break;
+    }
+    return device + " is locked by " + file +
+           ", which names no process: if no program is using the port, remove the file (" +
+           (obstacle.mayRemove ? "rm " : "sudo rm ") + file + ")";
 }
 
 }  // namespace vantiro

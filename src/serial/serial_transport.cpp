@@ -1,10 +1,9 @@
 #include "serial/serial_transport.h"
 
-#include <QString>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "platform/app_dir.h"
@@ -15,39 +14,9 @@
 namespace vantiro {
 namespace {
 
-// The system's error number behind a refused open(), as far as Qt lets it
-// be seen: Qt words a lock held by another opener its own way, and gives the
-// system's words for everything else. 0 when it is none of those.
-int RefusalErrno(const QSerialPort& port) {
-    const QString text = port.errorString();
-    if (text == QSerialPort::tr("Permission error while locking the device")) return EBUSY;
-    for (const int error : {ENOENT, ENODEV, ENXIO, EIO, EACCES, EPERM, EBUSY})
-        if (text == QString::fromLocal8Bit(std::strerror(error))) return error;
-    return 0;
-}
-
-EComm32Error Refusal(const QSerialPort& port, const std::string& device) {
-    // A line rate the driver does not take comes back as an unsupported operation.
-    if (port.error() == QSerialPort::UnsupportedOperationError)
-        return EComm32Error(ExplainRefusal(PortRefusal::settingsRefused, device,
-                                           port.errorString().toLocal8Bit().toStdString()),
-                            PortRefusal::settingsRefused);
-    const int error = RefusalErrno(port);
+EComm32Error Refusal(int error, const std::string& device) {
     const PortRefusal kind = RefusalKind(error);
-    const std::string reason =
-        error != 0 ? std::strerror(error) : port.errorString().toLocal8Bit().toStdString();
-    return EComm32Error(ExplainRefusal(kind, device, reason), kind);
-}
-
-// QSerialPort's own reader would wake the event loop for every chunk that
-// arrives, and Qt 6.4 stops it for good after a read that finds nothing when
-// a stale errno looks like a resource error. The component reads the handle
-// itself, when the program asks.
-void SilenceQtReader(QSerialPort& port) {
-    for (QSocketNotifier* notifier :
-         port.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
-        if (notifier->type() == QSocketNotifier::Read) notifier->setEnabled(false);
-    }
+    return EComm32Error(ExplainRefusal(kind, device, std::strerror(error)), kind);
 }
 
 }  // namespace
@@ -61,24 +30,24 @@ SerialTransport::SerialTransport(std::string portDir, DeviceRoots roots,
                                  PortAssignments& assignments)
     : portDir_(std::move(portDir)), roots_(std::move(roots)), assignments_(assignments) {
     QObject::connect(&writable_, &QSocketNotifier::activated, &writable_, [this] {
-        if (port_.isOpen()) SendQueued();
+        if (Active()) SendQueued();
     });
 }
 
 SerialTransport::~SerialTransport() {
-    writable_.setEnabled(false);
+    if (Active()) DropDevice();
 }
 
 void SerialTransport::SetActive(bool active) {
     if (!active) {
         Close();
-    } else if (!port_.isOpen()) {
+    } else if (!Active()) {
         Open();
     }
 }
 
 bool SerialTransport::Active() const {
-    return port_.isOpen();
+    return handle_ != serial_native::kNoDevice;
 }
 
 void SerialTransport::Open() {
@@ -90,31 +59,25 @@ void SerialTransport::Open() {
                                           target_.description + " (" + target_.path + ")", ""),
                            PortRefusal::absent);
     const std::string& device = target_.device;
-    port_.setPortName(QString::fromLocal8Bit(device.c_str()));
-    port_.setBaudRate(BaudRateValue(baud_));
-    // Data bits and parity follow the opening: a pseudo-terminal keeps 8N
-    // whatever it is asked, and asked through QSerialPort that fails the
-    // opening on a pty left raw by its last user.
-    port_.setDataBits(QSerialPort::Data8);
-    port_.setParity(QSerialPort::NoParity);
-    port_.setStopBits(QSerialPort::TwoStop);
-    port_.setFlowControl(QSerialPort::NoFlowControl);
-    // Only open()'s answer counts: QSerialPort also signals errors from inside
-    // a successful open() (a cleared error, an exclusive mode not taken).
-    if (!port_.open(QIODevice::ReadWrite)) throw Refusal(port_, device);
-    SilenceQtReader(port_);
-    // Devices without modem lines (pseudo-terminals, some adapters) refuse
-    // these; their line works all the same.
-    port_.setDataTerminalReady(true);
-    port_.setRequestToSend(true);
+    // Another program's lock is looked at before the device is touched.
+    if (const std::optional<LockObstacle> obstacle = lock_.Take(device, ProbeRoots{}.lockDirs))
+        throw EComm32Error(ExplainLock(device, *obstacle), PortRefusal::busy);
+    serial_native::DeviceHandle handle = serial_native::kNoDevice;
+    if (const int error = serial_native::OpenDevice(device, handle)) {
+        lock_.Release();
+        throw Refusal(error, device);
+    }
     if (const int refusal =
-            serial_native::ApplyCharacterFormat(port_.handle(), byteSize_, parity_)) {
-        port_.close();
+            serial_native::ApplyLine(handle, BaudRateValue(baud_), byteSize_, parity_,
+                                     serial_native::IsPseudoTerminal(device))) {
+        serial_native::CloseDevice(handle);
+        lock_.Release();
         throw EComm32Error(
             ExplainRefusal(PortRefusal::settingsRefused, device, std::strerror(refusal)),
             PortRefusal::settingsRefused);
     }
-    writable_.setSocket(port_.handle());
+    handle_ = handle;
+    writable_.setSocket(handle_);
     assignments_.Opened(target_, present);
 }
 
@@ -123,35 +86,35 @@ std::string SerialTransport::Description() const {
 }
 
 void SerialTransport::Close() {
-    if (!port_.isOpen()) return;
+    if (!Active()) return;
     TakeArrivedBytes();
-    if (!port_.isOpen()) return;
-    writable_.setEnabled(false);
-    port_.close();
+    if (Active()) DropDevice();
 }
 
-// The device went away under an open port: close what is left of it. The
-// queues stay; the link's time-outs notice the silence.
-void SerialTransport::DropVanishedDevice() {
+// Closes the device and gives up its lock. The queues stay: after the device
+// went away under an open port, the link's time-outs notice the silence.
+void SerialTransport::DropDevice() {
     writable_.setEnabled(false);
-    port_.close();
+    serial_native::CloseDevice(handle_);
+    handle_ = serial_native::kNoDevice;
+    lock_.Release();
 }
 
 void SerialTransport::TakeArrivedBytes() {
     const bool present =
-        serial_native::TakeWaiting(port_.handle(), [this](const uint8_t* data, size_t length) {
+        serial_native::TakeWaiting(handle_, [this](const uint8_t* data, size_t length) {
             // What finds the queue full is lost, as if it had arrived then.
             const size_t room = kQueueLimit - received_.size();
             received_.insert(received_.end(), data, data + std::min(length, room));
         });
-    if (!present) DropVanishedDevice();
+    if (!present) DropDevice();
 }
 
 void SerialTransport::SendQueued() {
     if (!unsent_.empty()) {
-        const long sent = serial_native::PutSome(port_.handle(), unsent_.data(), unsent_.size());
+        const long sent = serial_native::PutSome(handle_, unsent_.data(), unsent_.size());
         if (sent < 0) {
-            DropVanishedDevice();
+            DropDevice();
             return;
         }
         unsent_.erase(unsent_.begin(), unsent_.begin() + sent);
@@ -196,12 +159,12 @@ void SerialTransport::SetFlowControl(TFlowControl) {
 // A closed port hears nothing: bytes from before the opening (or sent in
 // the old format) are not the instrument's answer to anything.
 void SerialTransport::Purge() {
-    if (port_.isOpen()) serial_native::DiscardInput(port_.handle());
+    if (Active()) serial_native::DiscardInput(handle_);
 }
 
 int SerialTransport::Read(uint8_t* buffer, int max) {
     if (max <= 0) return 0;
-    if (port_.isOpen()) TakeArrivedBytes();
+    if (Active()) TakeArrivedBytes();
     const size_t count = std::min(received_.size(), static_cast<size_t>(max));
     std::copy_n(received_.begin(), count, buffer);
     received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(count));
@@ -212,7 +175,7 @@ int SerialTransport::Write(const uint8_t* data, int length) {
     const size_t accepted =
         std::min(static_cast<size_t>(std::max(length, 0)), kQueueLimit - unsent_.size());
     unsent_.insert(unsent_.end(), data, data + accepted);
-    if (port_.isOpen()) SendQueued();
+    if (Active()) SendQueued();
     return static_cast<int>(accepted);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSerialPort>
 #include <QSocketNotifier>
 
 #include <cstdint>
@@ -10,10 +9,14 @@
 #include "link/transport.h"
 #include "platform/port_assignments.h"
 #include "platform/serial_ports.h"
+#include "serial/serial_native.h"
+#include "serial/uucp_lock.h"
 
 namespace vantiro {
-// The serial-port component: QSerialPort opens, locks and configures the
-// device; the component moves the bytes itself through the native handle.
+// The serial-port component. It opens the device itself, and keeps others
+// off it by every convention they may keep: the UUCP lock file, the
+// descriptor lock, the exclusive mode. A refusal is judged by the system's
+// error number.
 //
 // Received bytes are not taken as they arrive: they wait in the operating
 // system's buffer until Read (or a close) takes them, so a stream from the
@@ -64,7 +67,7 @@ private:
     void Close();
     void TakeArrivedBytes();
     void SendQueued();
-    void DropVanishedDevice();
+    void DropDevice();
 
     std::string portDir_;
     DeviceRoots roots_;
@@ -78,7 +81,8 @@ private:
     std::vector<uint8_t> received_;  // read from the device, not yet by Read
     std::vector<uint8_t> unsent_;    // written, not yet taken by the device
 
-    QSerialPort port_;
+    serial_native::DeviceHandle handle_ = serial_native::kNoDevice;
+    UucpLock lock_;
     // Enabled only while the device has refused part of unsent_.
     QSocketNotifier writable_{QSocketNotifier::Write};
 };

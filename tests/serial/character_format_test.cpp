@@ -21,10 +21,6 @@ using namespace vantiro;
 
 namespace {
 
-bool NeverExcused(int) {
-    return false;
-}
-
 // A descriptor of the pty's slave, opened as the serial component opens it.
 class Slave {
 public:
@@ -64,27 +60,25 @@ protected:
 
 }  // namespace
 
-TEST(PseudoTerminal, IsToldFromOtherCharacterDevices) {
+TEST(PseudoTerminal, IsToldFromOtherCharacterDevicesAndFiles) {
     PtyPeer peer;
-    Slave slave(peer.SlavePath());
-    ASSERT_GE(slave.fd(), 0);
-    EXPECT_TRUE(serial_native::IsPseudoTerminal(slave.fd()));
-    Slave null("/dev/null");
-    ASSERT_GE(null.fd(), 0);
-    EXPECT_FALSE(serial_native::IsPseudoTerminal(null.fd()));
+    EXPECT_TRUE(serial_native::IsPseudoTerminal(peer.SlavePath()));
+    EXPECT_FALSE(serial_native::IsPseudoTerminal("/dev/null"));
+    EXPECT_FALSE(serial_native::IsPseudoTerminal("/dev/ptmx"));  // the master's multiplexer
+    EXPECT_FALSE(serial_native::IsPseudoTerminal(peer.PortDirPath()));
 }
 
 TEST_P(CharacterFormat, KeptOtherwiseByAPortIsRefused) {
     ASSERT_GE(slave.fd(), 0);
     const FormatCase& c = GetParam();
-    EXPECT_EQ(serial_native::ApplyCharacterFormat(slave.fd(), c.byteSize, c.parity, NeverExcused),
+    EXPECT_EQ(serial_native::ApplyLine(slave.fd(), 9600, c.byteSize, c.parity, false),
               c.refusalOnAPort);
 }
 
 TEST_P(CharacterFormat, KeptOtherwiseByAPseudoTerminalIsTaken) {
     ASSERT_GE(slave.fd(), 0);
     const FormatCase& c = GetParam();
-    EXPECT_EQ(serial_native::ApplyCharacterFormat(slave.fd(), c.byteSize, c.parity), 0);
+    EXPECT_EQ(serial_native::ApplyLine(slave.fd(), 9600, c.byteSize, c.parity, true), 0);
 }
 
 // The line search's formats (8 bits, each parity) and the data bits the

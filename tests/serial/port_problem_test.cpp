@@ -1,21 +1,18 @@
-// Why a device cannot be opened, told from a private tree of lock files and
-// process views, and from real files for what the devices themselves say.
+// Why a device cannot be opened, told from a private tree of process views
+// and from real files for what the devices themselves say.
 #include <gtest/gtest.h>
 
 #include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
 
-#include "platform/port_path.h"
 #include "pty_peer.h"
 #include "serial/port_problem.h"
 
@@ -29,30 +26,20 @@ namespace fs = std::filesystem;
 const std::string kAdapter = "/dev/ttyUSB7";
 constexpr long kOtherPid = 4242;  // a process that exists in the tree only
 
-// A process that has ended: its pid is free, its lock file stale.
-long EndedPid() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
-
 std::string Replaced(std::string text, const std::string& key, const std::string& value) {
     for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
         text.replace(at, key.size(), value);
     return text;
 }
 
-// proc/<pid>/{comm,fd/<n>} and a lock directory, under a temporary root.
+// proc/<pid>/{comm,fd/<n>} under a temporary root.
 class ProbeTree : public ::testing::Test {
 protected:
     ProbeTree() {
         char pattern[] = "/tmp/vantiro-probe-XXXXXX";
         root_ = ::mkdtemp(pattern);
         fs::create_directories(root_ / "proc");
-        fs::create_directories(root_ / "lock");
         roots.proc = (root_ / "proc").string();
-        roots.lockDirs = {(root_ / "lock").string()};
     }
     ~ProbeTree() override { fs::remove_all(root_); }
 
@@ -63,10 +50,6 @@ protected:
     void AddDescriptor(long pid, int fd, const std::string& target) {
         fs::create_symlink(target,
                            root_ / "proc" / std::to_string(pid) / "fd" / std::to_string(fd));
-    }
-    // As Qt writes it: pid, program, host; lockdev pads the pid to ten places.
-    void AddLock(const std::string& name, long pid) {
-        std::ofstream(root_ / "lock" / name) << "      " << pid << "\nholder\nhost\n";
     }
     std::string Path(const std::string& name) const { return (root_ / name).string(); }
 
@@ -109,88 +92,53 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------
 
-enum class LockBy { nobody, liveOther, ended, self };
 enum class OpenBy { nobody, other, self };
-enum class Found { nobody, lockHolder, opener };
 
 struct HolderCase {
     const char* name;
-    LockBy lock;
     OpenBy open;
-    Found found;
+    bool found;  // the other process
 };
 
 void PrintTo(const HolderCase& c, std::ostream* os) {
-    static const char* const kLocks[] = {"no lock", "lock of a live process", "stale lock",
-                                         "own lock"};
     static const char* const kOpens[] = {"nobody has it open", "another process has it open",
                                          "only this process has it open"};
-    static const char* const kFound[] = {"nobody", "the lock's holder", "the opener"};
-    *os << c.name << ": " << kLocks[static_cast<int>(c.lock)] << ", "
-        << kOpens[static_cast<int>(c.open)] << " -> " << kFound[static_cast<int>(c.found)];
+    *os << c.name << ": " << kOpens[static_cast<int>(c.open)] << " -> "
+        << (c.found ? "the opener" : "nobody");
 }
 
 class Holders : public ProbeTree, public ::testing::WithParamInterface<HolderCase> {};
 
-TEST_P(Holders, AreTheLiveLockHolderElseAnotherOpener) {
+TEST_P(Holders, AreAnotherProcessWithTheDeviceOpen) {
     const HolderCase& c = GetParam();
-    const long parent = ::getppid();  // alive, and not this process
-    AddProcess(parent, "minicom");
     AddProcess(kOtherPid, "screen");
     AddProcess(::getpid(), "vantiro");
     AddDescriptor(kOtherPid, 0, "/dev/null");
-    switch (c.lock) {
-        case LockBy::nobody: break;
-        case LockBy::liveOther: AddLock("LCK..ttyUSB7", parent); break;
-        case LockBy::ended: AddLock("LCK..ttyUSB7", EndedPid()); break;
-        case LockBy::self: AddLock("LCK..ttyUSB7", ::getpid()); break;
-    }
     if (c.open == OpenBy::other) AddDescriptor(kOtherPid, 5, kAdapter);
     if (c.open == OpenBy::self) AddDescriptor(::getpid(), 5, kAdapter);
 
     const std::optional<PortHolder> holder = FindHolder(kAdapter, roots);
-    switch (c.found) {
-        case Found::nobody: EXPECT_FALSE(holder.has_value()); break;
-        case Found::lockHolder:
-            ASSERT_TRUE(holder.has_value());
-            EXPECT_EQ(holder->pid, parent);
-            EXPECT_EQ(holder->name, "minicom");
-            break;
-        case Found::opener:
-            ASSERT_TRUE(holder.has_value());
-            EXPECT_EQ(holder->pid, kOtherPid);
-            EXPECT_EQ(holder->name, "screen");
-            break;
+    ASSERT_EQ(holder.has_value(), c.found);
+    if (c.found) {
+        EXPECT_EQ(holder->pid, kOtherPid);
+        EXPECT_EQ(holder->name, "screen");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , Holders,
-    ::testing::Values(
-        HolderCase{"NoOne", LockBy::nobody, OpenBy::nobody, Found::nobody},
-        HolderCase{"LiveLock", LockBy::liveOther, OpenBy::nobody, Found::lockHolder},
-        HolderCase{"StaleLock", LockBy::ended, OpenBy::nobody, Found::nobody},
-        HolderCase{"OwnLock", LockBy::self, OpenBy::nobody, Found::nobody},
-        HolderCase{"Opener", LockBy::nobody, OpenBy::other, Found::opener},
-        HolderCase{"OwnDescriptor", LockBy::nobody, OpenBy::self, Found::nobody},
-        HolderCase{"LockBeforeOpener", LockBy::liveOther, OpenBy::other, Found::lockHolder},
-        HolderCase{"StaleLockButOpener", LockBy::ended, OpenBy::other, Found::opener}),
-    [](const ::testing::TestParamInfo<HolderCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, Holders,
+                         ::testing::Values(HolderCase{"NoOne", OpenBy::nobody, false},
+                                           HolderCase{"Opener", OpenBy::other, true},
+                                           HolderCase{"OwnDescriptor", OpenBy::self, false}),
+                         [](const ::testing::TestParamInfo<HolderCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
-TEST_F(ProbeTree, PseudoTerminalsAreHeldOnlyByTheirLockFile) {
-    PtyPeer peer;  // this process has the slave open too: it is not counted
-    const std::string& slave = peer.SlavePath();
+// Its other end keeps the line up; the slave open elsewhere holds nothing.
+TEST_F(ProbeTree, PseudoTerminalsHaveNoOpenerToName) {
+    PtyPeer peer;
     AddProcess(kOtherPid, "vantiro-sim");
-    AddDescriptor(kOtherPid, 3, slave);
-    EXPECT_FALSE(FindHolder(slave, roots).has_value());
-    EXPECT_EQ(DeviceProblem(slave, roots), "");
-
-    const long parent = ::getppid();
-    AddProcess(parent, "picocom");
-    AddLock("LCK.." + Replaced(slave.substr(5), "/", "_"), parent);  // LCK..pts_N
-    const std::optional<PortHolder> holder = FindHolder(slave, roots);
-    ASSERT_TRUE(holder.has_value());
-    EXPECT_EQ(holder->name, "picocom");
+    AddDescriptor(kOtherPid, 3, peer.SlavePath());
+    EXPECT_FALSE(FindHolder(peer.SlavePath(), roots).has_value());
 }
 
 // ---------------------------------------------------------------------------
@@ -201,9 +149,9 @@ struct ExplainCase {
     const char* name;
     PortRefusal kind;
     Device device;
-    bool locked;  // by a live process named minicom
+    bool opened;  // by another process, named screen
     const char* systemReason;
-    // {dev} the device, {group} its group, {pid} the lock's holder.
+    // {dev} the device, {group} its group.
     const char* text;
 };
 
@@ -220,17 +168,15 @@ TEST_P(Explanations, SayWhatStandsInTheWayAndWhatToDo) {
         std::ofstream(device).put('\n');
         ASSERT_EQ(::chmod(device.c_str(), c.device == Device::groupMayUse ? 0660 : 0600), 0);
     }
-    const long parent = ::getppid();
-    if (c.locked) {
-        AddProcess(parent, "minicom");
-        AddLock("LCK.." + Replaced(device, "/", "_"), parent);  // outside /dev: the whole path
+    if (c.opened) {
+        AddProcess(kOtherPid, "screen");
+        AddDescriptor(kOtherPid, 4, device);
     }
     struct stat info {};
     ::stat(device.c_str(), &info);
     const group* owners = ::getgrgid(info.st_gid);
     std::string expected = Replaced(c.text, "{dev}", device);
     expected = Replaced(expected, "{group}", owners ? owners->gr_name : "");
-    expected = Replaced(expected, "{pid}", std::to_string(parent));
     EXPECT_EQ(ExplainRefusal(c.kind, device, c.systemReason, roots), expected);
 }
 
@@ -248,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "no permission to open {dev}, which only its owner may use: ask an "
                     "administrator to give it to a group such as dialout"},
         ExplainCase{"BusyNamed", PortRefusal::busy, Device::groupMayUse, true, "",
-                    "{dev} is in use by minicom (pid {pid}): end it to free the port. "
+                    "{dev} is in use by screen (pid 4242): end it to free the port. "
                     "ModemManager and brltty are known to grab serial adapters (sudo systemctl "
                     "stop ModemManager; sudo apt remove brltty)"},
         ExplainCase{"BusyUnknown", PortRefusal::busy, Device::groupMayUse, false, "",
@@ -260,25 +206,5 @@ INSTANTIATE_TEST_SUITE_P(
         ExplainCase{"Other", PortRefusal::other, Device::groupMayUse, false, "Stale handle",
                     "{dev}: Stale handle"}),
     [](const ::testing::TestParamInfo<ExplainCase>& info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------------------
-
-TEST_F(ProbeTree, APortProblemIsSeenWithoutOpeningTheDevice) {
-    const std::string free = Path("ttyUSB7");
-    std::ofstream(free).put('\n');
-    EXPECT_EQ(DeviceProblem(free, roots), "");
-
-    EXPECT_EQ(DeviceProblem(Path("ttyUSB9"), roots),
-              Path("ttyUSB9") + " is not present (unplugged?)");
-    // A COMn link whose adapter is gone names the adapter, not itself.
-    fs::create_symlink("ttyACM0", Path("COM3"));
-    EXPECT_EQ(DeviceBehind(Path("COM3")), Path("ttyACM0"));
-    EXPECT_EQ(DeviceProblem(Path("COM3"), roots), Path("ttyACM0") + " is not present (unplugged?)");
-
-    AddProcess(kOtherPid, "screen");
-    AddDescriptor(kOtherPid, 4, free);
-    EXPECT_EQ(DeviceProblem(free, roots).rfind(free + " is in use by screen (pid 4242)", 0), 0u)
-        << DeviceProblem(free, roots);
-}
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Three ways QSerialPort 6.4 (as Debian 12 ships it) lets a serial link down,
-// and the component's way around each.
+// Three ways QSerialPort 6.4 (as Debian 12 ships it) lets a serial link down.
+// The component opens, sets up and reads the device itself, so none of them
+// can come back with a Qt update; these keep it so.
 #include <QCoreApplication>
 #include <QEvent>
 

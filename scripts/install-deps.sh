@@ -21,13 +21,15 @@ packages=(
 )
 # The test command's tools: the style check, the sanitizer and fuzzing build,
 # the end-to-end tests' X tools, Wayland compositor and screen-reader bus,
-# the package and its checks, and valgrind for scripts/memcheck.sh.
+# the package and its checks, valgrind for scripts/memcheck.sh, and the
+# serial device server that the network port's tests put the simulator behind.
 test_packages=(
   clang-format clang libclang-rt-14-dev valgrind
   xdotool x11-utils imagemagick
   qt6-wayland weston
   at-spi2-core python3-pyatspi dbus
   dpkg-dev file lintian desktop-file-utils appstream man-db
+  ser2net
 )
 
 for argument in "$@"; do

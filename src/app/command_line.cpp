@@ -24,6 +24,10 @@ constexpr Option kOptions[] = {
     {"--record", "FILE", "append the display's rows to FILE as CSV each time they change", nullptr,
      &CommandLine::recordFile},
     {"--list-ports", "", "print what COM1 to COM8 open, and end", &CommandLine::listPorts},
+    {"--network-port", "COMn=ADDRESS",
+     "make COMn the port on the network at ADDRESS (rfc2217://host:port or socket://host:port; "
+     "nothing after = makes it a serial port again), and end",
+     nullptr, &CommandLine::networkPort},
     {"--help", "", "print this list, and end", &CommandLine::help},
     {"--version", "", "print the version, and end", &CommandLine::version},
 };

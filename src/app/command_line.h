@@ -14,9 +14,10 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool listPorts = false;
-    std::optional<std::string> traceFile;   // "--trace FILE"; "-" is standard error
-    std::optional<std::string> recordFile;  // "--record FILE"
-    std::vector<std::string> ignored;       // verbatim, in the order given
+    std::optional<std::string> traceFile;    // "--trace FILE"; "-" is standard error
+    std::optional<std::string> recordFile;   // "--record FILE"
+    std::optional<std::string> networkPort;  // "--network-port COMn=ADDRESS"
+    std::vector<std::string> ignored;        // verbatim, in the order given
 };
 
 // Reads argv[1..argc-1]. An option with a value takes it as "--name VALUE"

@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/display_start.h"
 #include "app/list_ports.h"
+#include "app/network_port_option.h"
 #include "panel/error_box.h"
 #include "panel/guarded_application.h"
 #include "panel/main_window.h"
@@ -22,6 +23,7 @@
 #include "platform/app_dir.h"
 #include "platform/single_instance.h"
 #include "platform/system_language.h"
+#include "serial/com_port_transport.h"
 #include "serial/serial_transport.h"
 #include "session/panel_session.h"
 #include "vantiro_assets.h"
@@ -39,7 +41,11 @@ void Run(const CommandLine& commandLine) {
     InitVantiroAssets();
     InstallFontSubstitutes();
     PanelSession session(AppDir(), [](const std::string& portDir) {
-        return std::make_unique<SerialTransport>(portDir);
+        // Port n is the serial port it opens, or the port on the network
+        // that its COMn entry names: decided at each opening.
+        return std::make_unique<ComPortTransport>(portDir,
+                                                  std::make_unique<SerialTransport>(portDir),
+                                                  std::make_unique<NetworkTransport>());
     });
     MainWindow mainWindow(session);  // hidden, shaped
     // Every way out closes the window as its Close button does, and so
@@ -81,6 +87,14 @@ int main(int argc, char** argv) {
     if (commandLine.listPorts) {
         std::fputs(PortList(AppDir()).c_str(), stdout);
         return 0;
+    }
+    if (commandLine.networkPort) {
+        std::string out;
+        std::string errors;
+        const int status = SetNetworkPort(*commandLine.networkPort, AppDir(), out, errors);
+        std::fputs(out.c_str(), stdout);
+        std::fputs(errors.c_str(), stderr);
+        return status;
     }
     // Qt sees the program's name only: its own options ("-platform",
     // "-reverse", ...) are ignored like any other argument, so none can

@@ -1,0 +1,198 @@
+// The real program reaching the simulator through a serial device server on
+// 127.0.0.1: ser2net in front of the simulator's pseudo-terminal, offering
+// it as RFC 2217 (the panel sets the line through it) and as a plain TCP
+// socket (the server's line format is fixed). Linux pseudo-terminals drop
+// parity and data bits, so through them only the rate (the simulator
+// answers only at its own) and the stop bits can be checked.
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <memory>
+
+#include "sim_process.h"
+#include "x_session.h"
+
+namespace {
+
+// A port on 127.0.0.1 that nothing listens on now.
+quint16 FreePort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+// ser2net with one connection, its device the simulator's pseudo-terminal.
+class DeviceServer {
+public:
+    DeviceServer(const QString& accepter, const QString& connector) {
+        const QString yaml = QStringLiteral(
+                                 "connection: &panel#  accepter: %1#  connector: %2#  options:#"
+                                 "    kickolduser: true#    mdns: false")
+                                 .arg(accepter, connector);
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        process_.start(QStringLiteral("ser2net"),
+                       {"-n", "-u", "-P", dir_.filePath("pid"), "-Y", yaml});
+    }
+    ~DeviceServer() { Kill(); }
+    // Whether it takes connections on port within ms.
+    bool Listening(quint16 port, int ms = 10000) const {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, port);
+            if (probe.waitForConnected(500)) return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    void Kill() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+};
+
+class NetworkPortE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QProcess::execute(QStringLiteral("ser2net"), {"-v"}) != 0)
+            GTEST_SKIP() << "ser2net is not installed (scripts/install-deps.sh --test)";
+        QFile::copy(QStringLiteral(VANTIRO_PATH), dir_.filePath("vantiro"));
+        sim_ =
+            std::make_unique<SimProcess>(dir_.filePath("sim.log"), QStringList{"--baud", "2400"});
+        ASSERT_FALSE(sim_->device().isEmpty());
+        port_ = FreePort();
+    }
+    void TearDown() override {
+        if (panel_.state() != QProcess::NotRunning) {
+            panel_.kill();
+            panel_.waitForFinished();
+        }
+    }
+    void PointCom1At(const QString& address) {
+        QFile entry(dir_.filePath("COM1"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write(address.toUtf8() + "\n");
+    }
+    void StartPanel() {
+        QProcessEnvironment env = x_.Environment();
+        env.insert("LANG", "en_US.UTF-8");
+        env.insert("LC_ALL", "en_US.UTF-8");
+        panel_.setProcessEnvironment(env);
+        panel_.setStandardOutputFile(QProcess::nullDevice());
+        panel_.setStandardErrorFile(dir_.filePath("errors"));
+        panel_.start(dir_.filePath("vantiro"), {"--trace", dir_.filePath("trace")});
+    }
+    QString Trace() const { return FileText("trace"); }
+    QString FileText(const QString& name) const {
+        QFile file(dir_.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    std::string Why() const {
+        return "panel's errors: " + FileText("errors").toStdString() +
+               "\ntrace: " + Trace().right(3000).toStdString() +
+               "\nsimulator: " + sim_->Log().right(1500).toStdString();
+    }
+    // The display frames the simulator has sent.
+    int Frames() const { return sim_->CountReceived(QStringLiteral("\\r\\nLCD\\r")); }
+
+    XSession x_;
+    QTemporaryDir dir_;
+    std::unique_ptr<SimProcess> sim_;
+    quint16 port_ = 0;
+    QProcess panel_;
+};
+
+TEST_F(NetworkPortE2E, Rfc2217FindsMirrorsTakesKeysAndComesBackAfterARestart) {
+    const QString accepter = QStringLiteral("telnet(rfc2217),tcp,127.0.0.1,%1").arg(port_);
+    const QString connector = QStringLiteral("serialdev,%1,9600n81,local").arg(sim_->device());
+    auto server = std::make_unique<DeviceServer>(accepter, connector);
+    ASSERT_TRUE(server->Listening(port_));
+    PointCom1At(QStringLiteral("rfc2217://127.0.0.1:%1").arg(port_));
+    StartPanel();
+
+    // Found by the search at 2400 baud, which the server set on the line.
+    ASSERT_TRUE(WaitFor([&] { return Trace().contains("found: \"UP\" at 2400 baud"); }, 60000))
+        << Why();
+    ASSERT_TRUE(WaitFor([&] { return Frames() >= 2; }, 20000)) << Why();
+    EXPECT_TRUE(Trace().contains(QStringLiteral("COM1 (rfc2217://127.0.0.1:%1").arg(port_)))
+        << Why();
+    // The line as the server set it: the rate, and two stop bits.
+    const int fd =
+        ::open(sim_->device().toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        termios line{};
+        ASSERT_EQ(tcgetattr(fd, &line), 0);
+        EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B2400));
+        EXPECT_NE(line.c_cflag & CSTOPB, 0u);
+        ::close(fd);
+    }
+
+    // A key pressed on the PC's keyboard reaches the instrument.
+    QString window;
+    ASSERT_TRUE(
+        WaitFor([&] { return !(window = x_.PanelWindowOf(panel_.processId())).isEmpty(); }, 30000));
+    x_.Xdotool({"windowfocus", "--sync", window});
+    x_.Xdotool({"key", "m"});
+    EXPECT_TRUE(WaitFor([&] { return sim_->CountReceived(QStringLiteral("BEEP&M<")) >= 1; }, 10000))
+        << Why();
+
+    // The server killed and started again: the panel mirrors again by itself.
+    server.reset();
+    ASSERT_TRUE(WaitFor([&] { return Trace().contains("went away"); }, 10000)) << Why();
+    server = std::make_unique<DeviceServer>(accepter, connector);
+    ASSERT_TRUE(server->Listening(port_));
+    QElapsedTimer back;
+    back.start();
+    const int framesBefore = Frames();
+    const int foundBefore = Trace().count("found: \"UP\"");
+    ASSERT_TRUE(WaitFor(
+        [&] { return Trace().count("found: \"UP\"") > foundBefore && Frames() > framesBefore; },
+        30000))
+        << Why();
+    // A figure, not a pass mark: a loaded machine may take longer.
+    std::printf("mirrored again %lld ms after the device server was back\n",
+                static_cast<long long>(back.elapsed()));
+    EXPECT_LT(back.elapsed(), 15000);
+    EXPECT_TRUE(FileText("errors").contains(QStringLiteral("127.0.0.1:%1").arg(port_))) << Why();
+}
+
+TEST_F(NetworkPortE2E, PlainSocketMirrorsAtTheServersRate) {
+    DeviceServer server(QStringLiteral("tcp,127.0.0.1,%1").arg(port_),
+                        QStringLiteral("serialdev,%1,2400n82,local").arg(sim_->device()));
+    ASSERT_TRUE(server.Listening(port_));
+    PointCom1At(QStringLiteral("socket://127.0.0.1:%1").arg(port_));
+    StartPanel();
+    // The search's first step already reaches the instrument: the line's
+    // rate is the server's, whatever the step says.
+    ASSERT_TRUE(WaitFor([&] { return Trace().contains("found: \"UP\""); }, 60000)) << Why();
+    EXPECT_TRUE(Trace().contains("found: \"UP\" at 9600 baud")) << Why();
+    ASSERT_TRUE(WaitFor([&] { return Frames() >= 2; }, 20000)) << Why();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

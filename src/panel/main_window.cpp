@@ -26,6 +26,11 @@ constexpr QRect kDisplayPanel(68, 124, 290, 63);
 constexpr QRect kRow1(4, 6, 286, 27);
 constexpr QRect kRow2(4, 35, 286, 27);
 
+// A demo says so in the version's place and in the title, so that nobody
+// takes its simulated readings for an instrument's.
+constexpr char kDemoLabel[] = "DEMO - simulated";
+constexpr char kDemoTitle[] = "Vantiro - Demo (simulated instrument)";
+
 LcdRow* MakeRow(QWidget* display, const char* name, const QRect& box) {
     auto* row = new LcdRow(display);
     row->setObjectName(QLatin1String(name));
@@ -39,7 +44,7 @@ MainWindow::MainWindow(PanelSession& session, std::function<void()> click, QWidg
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       session(session),
       keyClick(std::move(click)) {
-    setWindowTitle(QStringLiteral("Vantiro"));
+    setWindowTitle(session.IsDemo() ? QLatin1String(kDemoTitle) : QLatin1String("Vantiro"));
     setFont(ClassicUiFont());
     // Created bottom to top: each control lies over those made before it.
     BuildBackground();
@@ -92,11 +97,15 @@ void MainWindow::BuildBackground() {
 }
 
 void MainWindow::BuildVersionLabel() {
-    auto* versionLabel = new QLabel(QStringLiteral("Version: " VANTIRO_VERSION), this);
+    const bool demo = session.IsDemo();
+    auto* versionLabel = new QLabel(
+        demo ? QLatin1String(kDemoLabel) : QLatin1String("Version: " VANTIRO_VERSION), this);
     versionLabel->setObjectName(QStringLiteral("versionLabel"));
-    versionLabel->setFont(ClassicUiFont());
+    QFont font = ClassicUiFont();
+    font.setBold(demo);
+    versionLabel->setFont(font);
     QPalette palette = versionLabel->palette();
-    palette.setColor(QPalette::WindowText, kVersionGrey);
+    palette.setColor(QPalette::WindowText, demo ? kDemoRed : kVersionGrey);
     versionLabel->setPalette(palette);
     versionLabel->move(kVersionLabelAt);
     versionLabel->adjustSize();

@@ -8,6 +8,8 @@ namespace vantiro {
 inline constexpr QColor kDisplayGrey(100, 100, 100);
 // The version label, quiet on the light blue face.
 inline constexpr QColor kVersionGrey(128, 128, 128);
+// In its place a demo's label, which must not go unseen.
+inline constexpr QColor kDemoRed(192, 0, 0);
 
 // The setup dialog: navy captions, and each button's caption in its own
 // colour so the three read apart at a glance.

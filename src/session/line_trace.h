@@ -64,9 +64,11 @@ public:
     void RepeatDue() override;
     void FellBackToSearch() override;
 
+    // A line of the owner's own among the link's ("--").
+    void Note(const QString& text) { Write(u"--", text); }
+
 private:
     void Write(QStringView direction, const QString& text);
-    void Note(const QString& text) { Write(u"--", text); }
     bool WriteToFile(const QString& line);
 
     Clock clock_;

@@ -93,6 +93,7 @@ bool PanelSession::StartTrace(const QString& path) {
     QString reason;
     const bool open = trace_.Open(path, &reason);
     if (!open) Problem(kTraceFailedText, path, reason);
+    if (open && IsDemo()) trace_.Note(demoNote_);
     ListenToLink();
     return open;
 }
@@ -108,8 +109,11 @@ bool PanelSession::StartRecording(const QString& path) {
         Problem(kRecordFailedText, path, reason);
         return false;
     }
-    // What the display shows now is the recording's first record.
-    if (!recorder_.Record(reading_, QDateTime::currentDateTime(), &reason)) {
+    // A demo's recording says so first, in the place of a row 1. What the
+    // display shows now is the first record after that.
+    const QDateTime now = QDateTime::currentDateTime();
+    if ((IsDemo() && !recorder_.Record({demoNote_, QString(), std::nullopt}, now, &reason)) ||
+        !recorder_.Record(reading_, now, &reason)) {
         Problem(kRecordFailedText, path, reason);
         return false;
     }

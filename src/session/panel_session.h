@@ -75,6 +75,13 @@ public:
     void HoldPortForSetup();
     void FinishSetup(const SettingsRecord& settings, uint32_t portInUse);
 
+    // A demonstration on a simulated instrument: every trace and recording
+    // started from then on opens with note, so that neither is taken for a
+    // real instrument's. Before whatever shows the panel is built: it asks
+    // IsDemo() to say so too.
+    void MarkAsDemo(const QString& note) { demoNote_ = note; }
+    bool IsDemo() const { return !demoNote_.isEmpty(); }
+
     // The line trace and the display's recording append to a file ("-" for
     // standard error, for the trace). A file that cannot be opened or
     // written is named on standard error and in fileFailed; false then.
@@ -131,6 +138,7 @@ private:
     DisplayReading reading_;
     LinkStatus status_;
     TickDrive drive_;
+    QString demoNote_;
     bool started_ = false;
 };
 

@@ -239,6 +239,28 @@ TEST_F(MainWindowTest, TitleButtonsLieInTheStripInsideTheOutline) {
     for (size_t i = 1; i < taken.size(); ++i) EXPECT_GT(taken[i].left(), taken[i - 1].left());
 }
 
+// A demo says so where the version stands, in red on the plain face, its
+// text whole, and in the window's title.
+TEST_F(MainWindowTest, ADemoSaysSoInTheVersionsPlaceAndInTheTitle) {
+    EXPECT_EQ(window->windowTitle(), "Vantiro");
+    window.reset();
+    session = std::make_unique<PanelSession>(Folder(), Lend(device));
+    session->MarkAsDemo(QStringLiteral("demo: simulated instrument"));
+    window = std::make_unique<MainWindow>(*session);
+    EXPECT_EQ(window->windowTitle(), "Vantiro - Demo (simulated instrument)");
+    auto* label = Control<QLabel>("versionLabel");
+    EXPECT_EQ(label->text(), "DEMO - simulated");
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width());
+    const QImage background = Background();
+    for (int y = label->y(); y < label->y() + label->height(); ++y)
+        for (int x = label->x(); x < label->x() + label->width(); ++x)
+            ASSERT_EQ(background.pixelColor(x, y), kFace) << "demo label at " << x << "," << y;
+    const QColor darkest = DarkestColour(label);
+    EXPECT_GT(darkest.red(), 150);
+    EXPECT_LT(darkest.green(), 40);
+    EXPECT_LT(darkest.blue(), 40);
+}
+
 // In the substituted fonts: the version label on the plain face, its text
 // whole; the display on the recess; 20 columns in each row's width.
 TEST_F(MainWindowTest, TextsFitTheirBoxes) {

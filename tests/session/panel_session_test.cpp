@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -174,6 +175,50 @@ TEST_F(PanelSessionTest, RecordsEachChangeAndNamesAFileThatCannotBeOpened) {
     QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 2, 5000);
     EXPECT_TRUE(failed[0][0].toString().startsWith(QStringLiteral("Cannot record the display")));
     EXPECT_TRUE(failed[1][0].toString().contains(QStringLiteral("missing")));
+}
+
+// A demo's trace and recording open with its note, each time one starts, so
+// that a file never passes for a real instrument's; the rest is as ever.
+TEST_F(PanelSessionTest, ADemosTraceAndRecordingSaySoFirst) {
+    const QString note = QStringLiteral("demo: simulated instrument");
+    EXPECT_FALSE(session->IsDemo());
+    session->MarkAsDemo(note);
+    EXPECT_TRUE(session->IsDemo());
+    StartWith({1, 9600, 0, 8, 2, 0});
+    const QString trace = folder.filePath(QStringLiteral("line.txt"));
+    const QString csv = folder.filePath(QStringLiteral("display.csv"));
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(session->StartTrace(trace));
+        ASSERT_TRUE(session->StartRecording(csv));
+        ASSERT_TRUE(TickUntilMirrored());
+        session->StopTrace();
+        session->StopRecording();
+    }
+    const auto lines = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n')
+                                              : QStringList();
+    };
+    const QStringList traced = lines(trace);
+    const QStringList starts = traced.filter(QStringLiteral(" -- trace of Vantiro"));
+    ASSERT_EQ(starts.size(), 2);
+    for (const QString& start : starts) {
+        const qsizetype at = traced.indexOf(start);
+        EXPECT_TRUE(traced.value(at + 1).endsWith(QStringLiteral(" -- ") + note))
+            << qPrintable(traced.value(at + 1));
+    }
+    // The note stands as row 1 of a record whose other fields but the time
+    // are empty.
+    const auto isNote = [&note](const QString& record) {
+        return record.section(',', 1, 1) == note &&
+               record.section(',', 2).remove(',').trimmed().isEmpty();
+    };
+    const QStringList recorded = lines(csv);
+    ASSERT_GE(recorded.size(), 4);
+    EXPECT_TRUE(recorded[0].startsWith(QStringLiteral("time,row1,row2,cursor")));
+    EXPECT_TRUE(isNote(recorded[1])) << qPrintable(recorded[1]);
+    EXPECT_FALSE(recorded[2].contains(note)) << "then the display";
+    EXPECT_EQ(std::count_if(recorded.begin(), recorded.end(), isNote), 2);
 }
 
 // The trend goes on whether or not a window shows it: it keeps its points

@@ -102,6 +102,12 @@ protected:
         errors += QString::fromLocal8Bit(panel.readAllStandardError());
         return static_cast<int>(errors.count(text));
     }
+    // The port named, and what it is after it in brackets.
+    int WentAwayLines() {
+        errors += QString::fromLocal8Bit(panel.readAllStandardError());
+        return static_cast<int>(
+            errors.count(QRegularExpression(QStringLiteral("COM1 (\\([^\\n]*\\) )?went away"))));
+    }
 
     XSession x;
     QTemporaryDir dir;
@@ -125,7 +131,7 @@ TEST_F(ReplugE2E, TheInstrumentGoneAndBackTwentyTimesIsTakenUpEachTimeWithinThre
         SCOPED_TRACE("run " + std::to_string(run));
         KillSimulator();
         // The panel notices the hang-up at its next read or write.
-        ASSERT_TRUE(WaitFor([&] { return ErrorLinesWith("COM1 went away") >= run; }, kEventMs))
+        ASSERT_TRUE(WaitFor([&] { return WentAwayLines() >= run; }, kEventMs))
             << errors.toStdString();
         StartSimulator(run);
         // Searched for as something new on the line: greeted, then polled.
@@ -153,7 +159,7 @@ TEST_F(ReplugE2E, TheInstrumentGoneAndBackTwentyTimesIsTakenUpEachTimeWithinThre
     EXPECT_EQ(portFiles(descriptorsAfter), 2) << both;
     EXPECT_LE(descriptorsAfter.size(), descriptorsBefore.size()) << both;
     // Each outage told once, not once a tick or once a try.
-    EXPECT_EQ(ErrorLinesWith("COM1 went away"), kCycles) << errors.toStdString();
+    EXPECT_EQ(WentAwayLines(), kCycles) << errors.toStdString();
     EXPECT_LE(ErrorLinesWith("cannot open COM1"), kCycles) << errors.toStdString();
     EXPECT_EQ(ErrorLinesWith("COM1 is open"), kCycles) << errors.toStdString();
 }

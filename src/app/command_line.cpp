@@ -15,6 +15,8 @@ struct Option {
     std::string_view help;
     bool CommandLine::*flag = nullptr;
     std::optional<std::string> CommandLine::*value = nullptr;
+    // The value, if any, only after "=": alone the option sets it empty.
+    bool valueOptional = false;
 };
 
 constexpr Option kOptions[] = {
@@ -23,6 +25,11 @@ constexpr Option kOptions[] = {
      &CommandLine::traceFile},
     {"--record", "FILE", "append the display's rows to FILE as CSV each time they change", nullptr,
      &CommandLine::recordFile},
+    {"--demo", "[=CHOICES]",
+     "run on a simulated instrument, opening no port and keeping no settings; CHOICES, comma-"
+     "separated: garbage, delay=MS, split=N, silent-at=T, silent-for=D, silent-after=N, baud=N, "
+     "parity=P, language=L",
+     nullptr, &CommandLine::demo, true},
     {"--list-ports", "", "print what COM1 to COM8 open, and end", &CommandLine::listPorts},
     {"--network-port", "COMn=ADDRESS",
      "make COMn the port on the network at ADDRESS (rfc2217://host:port or socket://host:port; "
@@ -68,6 +75,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.ignored.emplace_back(argument);
         } else if (option->flag != nullptr) {
             line.*(option->flag) = true;
+        } else if (option->valueOptional) {
+            line.*(option->value) = joined ? std::string(argument.substr(equals + 1)) : "";
         } else if (joined) {
             line.*(option->value) = std::string(argument.substr(equals + 1));
         } else if (i + 1 < argc) {
@@ -85,7 +94,8 @@ std::string HelpText() {
         "The PC front panel of the field transmitter.\n\n";
     for (const Option& option : kOptions) {
         std::string left = "  " + std::string(option.name);
-        if (!option.valueName.empty()) left += " " + std::string(option.valueName);
+        if (!option.valueName.empty())
+            left += (option.valueOptional ? "" : " ") + std::string(option.valueName);
         left.resize(std::max<size_t>(left.size() + 2, 20), ' ');
         text += left + std::string(option.help) + "\n";
     }

@@ -16,6 +16,7 @@ struct CommandLine {
     bool listPorts = false;
     std::optional<std::string> traceFile;    // "--trace FILE"; "-" is standard error
     std::optional<std::string> recordFile;   // "--record FILE"
+    std::optional<std::string> demo;         // "--demo[=CHOICES]": "" when no choices are given
     std::optional<std::string> networkPort;  // "--network-port COMn=ADDRESS"
     std::vector<std::string> ignored;        // verbatim, in the order given
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/demo_run.h"
 #include "app/display_start.h"
 #include "app/list_ports.h"
 #include "app/network_port_option.h"
@@ -40,13 +41,18 @@ void Run(const CommandLine& commandLine) {
     }
     InitVantiroAssets();
     InstallFontSubstitutes();
-    PanelSession session(AppDir(), [](const std::string& portDir) {
+    // A demo runs on a simulated instrument, with a settings folder of its own.
+    std::optional<DemoRun> demo;
+    if (commandLine.demo) demo.emplace(*commandLine.demo);
+    const TransportFactory ports = [](const std::string& portDir) {
         // Port n is the serial port it opens, or the port on the network
         // that its COMn entry names: decided at each opening.
         return std::make_unique<ComPortTransport>(portDir,
                                                   std::make_unique<SerialTransport>(portDir),
                                                   std::make_unique<NetworkTransport>());
-    });
+    };
+    PanelSession session(demo ? demo->SettingsDir() : AppDir(), demo ? demo->Ports() : ports);
+    if (demo) session.MarkAsDemo(DemoRun::Note());
     MainWindow mainWindow(session);  // hidden, shaped
     // Every way out closes the window as its Close button does, and so
     // closes the port and saves: a signal from a logout, a service manager

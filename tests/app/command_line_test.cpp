@@ -21,6 +21,7 @@ struct ParseCase {
     bool listPorts = false;
     std::optional<std::string> traceFile = std::nullopt;
     std::optional<std::string> recordFile = std::nullopt;
+    std::optional<std::string> demo = std::nullopt;
     std::vector<std::string> ignored = {};
 };
 
@@ -41,6 +42,7 @@ TEST_P(ParseCommandLineTest, SetsWhatItUnderstandsAndCollectsTheRest) {
     EXPECT_EQ(line.listPorts, c.listPorts);
     EXPECT_EQ(line.traceFile, c.traceFile);
     EXPECT_EQ(line.recordFile, c.recordFile);
+    EXPECT_EQ(line.demo, c.demo);
     EXPECT_EQ(line.ignored, c.ignored);
 }
 
@@ -65,6 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{.name = "ValueMayLookLikeAnOption",
                   .arguments = {"--record", "--help"},
                   .recordFile = "--help"},
+        ParseCase{.name = "DemoAlone", .arguments = {"--demo"}, .demo = ""},
+        ParseCase{.name = "DemoWithChoices",
+                  .arguments = {"--demo=garbage,delay=250"},
+                  .demo = "garbage,delay=250"},
+        // Its choices come only after "=": the next argument is no choice.
+        ParseCase{.name = "DemoTakesNotTheNextArgument",
+                  .arguments = {"--demo", "garbage"},
+                  .demo = "",
+                  .ignored = {"garbage"}},
         ParseCase{.name = "EmptyValueAfterEquals", .arguments = {"--trace="}, .traceFile = ""},
         ParseCase{.name = "RepeatedValueKeepsTheLast",
                   .arguments = {"--trace", "a", "--trace", "b"},
@@ -102,6 +113,7 @@ TEST(HelpText, ListsEveryOptionWithItsValue) {
     for (const char* option : {"\n  --help ", "\n  --version ", "\n  --list-ports ",
                                "\n  --trace FILE ", "\n  --record FILE "})
         EXPECT_NE(text.find(option), std::string::npos) << option;
+    EXPECT_NE(text.find("\n  --demo[=CHOICES] "), std::string::npos);
     EXPECT_EQ(text.back(), '\n');
 }
 

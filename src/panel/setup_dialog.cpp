@@ -3,19 +3,24 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "panel/coloured_text_button.h"
+#include "panel/error_box.h"
 #include "panel/panel_colours.h"
 #include "panel/ui_fonts.h"
 #include "panel/window_placement.h"
 #include "platform/app_dir.h"
+#include "platform/port_entry.h"
 #include "platform/port_path.h"
 
 namespace vantiro {
@@ -86,19 +91,51 @@ QFrame* MakeDoubleBevelPanel(QWidget* dialog, const QRect& box) {
     return panel;
 }
 
-// "COM n" is only a name here; the tip says which device it opens and what
-// that is. The ports are counted once per showing, not once per entry.
+// "COM n" is only a name here; the tip says which device or network port it
+// opens and what that is. The ports are counted once per showing, not once
+// per entry.
+void ShowPortTips(QComboBox* list) {
+    const std::string appDir = AppDir();
+    const std::vector<SerialPort> present = SerialPortsPresent();
+    for (int port = 1; port <= kPortCount; ++port) {
+        const std::string tip = PortDescription(port, appDir, present);
+        list->setItemData(port - 1, QString::fromLocal8Bit(tip.c_str()), Qt::ToolTipRole);
+    }
+}
+
 QComboBox* MakePortList(QWidget* panel, const QRect& box) {
     QStringList entries;
     for (int port = 1; port <= kPortCount; ++port) entries << QString("COM %1").arg(port);
     QComboBox* list = MakeList(panel, "portBox", entries, box);
-    const std::string appDir = AppDir();
-    const std::vector<SerialPort> present = SerialPortsPresent();
-    for (int port = 1; port <= kPortCount; ++port) {
-        const std::string tip = PortSummary(PortFor(port, appDir, present));
-        list->setItemData(port - 1, QString::fromLocal8Bit(tip.c_str()), Qt::ToolTipRole);
-    }
+    ShowPortTips(list);
+    list->setToolTip(QStringLiteral(
+        "Right-click to point the port shown at a device server on the network, or back at "
+        "its serial port"));
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
     return list;
+}
+
+// Sets or clears the port's network address; the entry is written at once
+// and counts from the port's next opening.
+std::string ChangeNetworkAddress(QWidget* parent, int port, bool clear) {
+    const std::string appDir = AppDir();
+    if (clear) return ClearNetworkEntry(port, appDir);
+    const PortEntry entry = ReadPortEntry(port, appDir);
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        parent, QStringLiteral("COM %1 on the network").arg(port),
+        QStringLiteral("Device server's address (rfc2217://host:port or socket://host:port):"),
+        QLineEdit::Normal,
+        QString::fromStdString(entry.kind == PortEntry::Kind::network ? entry.address.Text()
+                                                                      : "rfc2217://"),
+        &ok);
+    if (!ok) return {};
+    std::string problem;
+    const std::optional<NetworkAddress> address =
+        ParseNetworkAddress(text.toLocal8Bit().toStdString(), &problem);
+    if (!address)
+        return "\"" + text.toLocal8Bit().toStdString() + "\" is no network address: " + problem;
+    return SetNetworkEntry(port, appDir, *address);
 }
 
 QStringList BaudEntries() {
@@ -157,6 +194,23 @@ SetupDialog::SetupDialog(const SettingsRecord& stored, uint32_t port, QWidget* p
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(okButton, &QPushButton::clicked, this, &SetupDialog::onOkClicked);
     connect(stopBitsBox, &QComboBox::currentIndexChanged, this, &SetupDialog::onStopBitsChanged);
+    connect(portBox, &QWidget::customContextMenuRequested, this, &SetupDialog::onPortMenuRequested);
+}
+
+// The menu acts on the port the list shows, which OK will make the one in use.
+void SetupDialog::onPortMenuRequested(const QPoint& at) {
+    const int port = portBox->currentIndex() + 1;
+    const PortEntry entry = ReadPortEntry(port, AppDir());
+    QMenu menu(this);
+    QAction* set = menu.addAction(QStringLiteral("Network address for COM %1...").arg(port));
+    QAction* clear = menu.addAction(QStringLiteral("Serial port for COM %1").arg(port));
+    clear->setEnabled(entry.kind == PortEntry::Kind::network ||
+                      entry.kind == PortEntry::Kind::malformed);
+    QAction* chosen = menu.exec(portBox->mapToGlobal(at));
+    if (chosen == nullptr) return;
+    const std::string problem = ChangeNetworkAddress(this, port, chosen == clear);
+    if (!problem.empty()) ShowErrorBox(QString::fromLocal8Bit(problem.c_str()), this);
+    ShowPortTips(portBox);
 }
 
 void SetupDialog::ShowSettings() {

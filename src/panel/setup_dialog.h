@@ -41,6 +41,8 @@ private:
     void onDefaultClicked();
     void onOkClicked();
     void onStopBitsChanged();
+    // The port list's menu: the shown port's network address, set or cleared.
+    void onPortMenuRequested(const QPoint& at);
 
     SettingsRecord settings;
     uint32_t portInUse;

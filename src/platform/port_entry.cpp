@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/make_directories.h"
+#include "platform/port_path.h"
 #include "platform/replace_file.h"
 
 namespace vantiro {
@@ -168,6 +169,15 @@ std::string ClearNetworkEntry(int portNo, const std::string& dir) {
     fs::remove(entry.path, error);
     if (error) return "cannot remove " + entry.path + ": " + error.message();
     return {};
+}
+
+std::string PortDescription(int portNo, const std::string& dir,
+                            const std::vector<SerialPort>& present) {
+    const PortEntry entry = ReadPortEntry(portNo, dir);
+    if (entry.kind == PortEntry::Kind::network)
+        return entry.address.Text() + " - Network port (set in " + entry.path + ")";
+    if (entry.kind == PortEntry::Kind::malformed) return "cannot be opened: " + entry.problem;
+    return PortSummary(PortFor(portNo, dir, present));
 }
 
 }  // namespace vantiro

@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/serial_ports.h"
 
 namespace vantiro {
 // A port on the network: a serial line that a device server offers, with
@@ -50,5 +53,11 @@ std::string SetNetworkEntry(int portNo, const std::string& dir, const NetworkAdd
 // nothing to do when there is none. A link or a device is left alone.
 // Returns, for people, why the entry could not be removed; empty when it was.
 std::string ClearNetworkEntry(int portNo, const std::string& dir);
+
+// What port n opens, in one line for people: the address of a port on the
+// network and where it is set, what is wrong with a broken entry, or the
+// serial port as PortSummary tells it.
+std::string PortDescription(int portNo, const std::string& dir,
+                            const std::vector<SerialPort>& present);
 
 }  // namespace vantiro

@@ -140,6 +140,10 @@ struct AnswerCase {
     const char* note;  // in the description, once known
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ServerAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
 // A server that leaves a setting unanswered holds the bytes back no longer
@@ -234,6 +238,10 @@ struct FailureCase {
     bool lookupAnswers;
     const char* reason;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConnectionFailures : public ::testing::TestWithParam<FailureCase> {};
 

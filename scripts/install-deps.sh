@@ -15,7 +15,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev
-  qt6-base-dev qt6-serialport-dev libgl-dev libx11-dev libxext-dev
+  qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev libx11-dev libxext-dev
   fonts-liberation fonts-wqy-microhei
   xvfb
 )

@@ -30,6 +30,7 @@ constexpr Option kOptions[] = {
      "separated: garbage, delay=MS, split=N, silent-at=T, silent-for=D, silent-after=N, baud=N, "
      "parity=P, language=L",
      nullptr, &CommandLine::demo, true},
+    {"--trend", "", "open the trend of the display's values with the panel", &CommandLine::trend},
     {"--list-ports", "", "print what COM1 to COM8 open, and end", &CommandLine::listPorts},
     {"--network-port", "COMn=ADDRESS",
      "make COMn the port on the network at ADDRESS (rfc2217://host:port or socket://host:port; "

@@ -14,6 +14,7 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool listPorts = false;
+    bool trend = false;                      // "--trend": the trend window opens with the panel
     std::optional<std::string> traceFile;    // "--trace FILE"; "-" is standard error
     std::optional<std::string> recordFile;   // "--record FILE"
     std::optional<std::string> demo;         // "--demo[=CHOICES]": "" when no choices are given

@@ -71,6 +71,7 @@ void Run(const CommandLine& commandLine) {
     if (commandLine.recordFile)
         session.StartRecording(QFile::decodeName(commandLine.recordFile->c_str()));
     mainWindow.show();
+    if (commandLine.trend) mainWindow.ShowTrend();
     QApplication::exec();
 }
 

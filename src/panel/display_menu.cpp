@@ -1,5 +1,6 @@
 // The display's menu, opened by a right click on the display: copy the rows,
-// save a picture of the panel, record the display, trace the line.
+// save a picture of the panel, show the trend of its values, record the
+// display, trace the line.
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -11,19 +12,9 @@
 #include "panel/display_menu_texts.h"
 #include "panel/error_box.h"
 #include "panel/main_window.h"
+#include "panel/trend_window.h"
 
 namespace vantiro {
-namespace {
-
-QString Shown(const MenuText& text, bool chinese) {
-    return chinese ? FromGbk(text.chinese) : QString::fromUtf8(text.english);
-}
-
-QString Problem(const char* text, const QString& path, const QString& reason) {
-    return QString::fromLatin1(text).arg(QDir::toNativeSeparators(path), reason);
-}
-
-}  // namespace
 
 void MainWindow::BuildDisplayMenu(QWidget* display) {
     display->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -44,11 +35,26 @@ void MainWindow::ShowDisplayMenu(QPoint at) {
     };
     add("copyDisplayAction", kCopyDisplayText, &MainWindow::onCopyDisplayClicked);
     add("savePictureAction", kSavePictureText, &MainWindow::onSavePictureClicked);
+    add("trendAction", kTrendText, &MainWindow::ShowTrend);
     add("recordAction", session.Recording() ? kStopRecordingText : kRecordDisplayText,
         &MainWindow::onRecordClicked);
     add("traceAction", session.Tracing() ? kStopTraceText : kTraceLineText,
         &MainWindow::onTraceClicked);
     menu->popup(at);
+}
+
+// One trend window at a time, in the panel's language; it goes when it is
+// closed, and with the panel. The points are the session's, so a trend
+// opened again shows all of them.
+void MainWindow::ShowTrend() {
+    if (!trendWindow) {
+        trendWindow = new TrendWindow(
+            session.Trend(), [this] { return session.ChineseUi(); }, this);
+        trendWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    trendWindow->show();
+    trendWindow->raise();
+    trendWindow->activateWindow();
 }
 
 void MainWindow::onCopyDisplayClicked() {
@@ -70,7 +76,7 @@ void MainWindow::onSavePictureClicked() {
     }
     QImageWriter writer(path, "png");
     if (!writer.write(picture))
-        ShowErrorBox(Problem(kPictureFailedText, path, writer.errorString()), this);
+        ShowErrorBox(FileProblem(kPictureFailedText, path, writer.errorString()), this);
 }
 
 // The recording and the trace append, so choosing a file that is there

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+
+#include "panel/error_box.h"
+
 namespace vantiro {
 // The display's menu in the panel's two languages: English in UTF-8, Chinese
 // in GBK as the program keeps its Chinese texts.
@@ -24,6 +30,18 @@ inline constexpr MenuText kTraceLineText{"Trace line\xE2\x80\xA6",
                                          "\xB8\xFA\xD7\xD9\xCF\xDF\xC2\xB7\xA1\xAD"};
 // 停止跟踪
 inline constexpr MenuText kStopTraceText{"Stop trace", "\xCD\xA3\xD6\xB9\xB8\xFA\xD7\xD9"};
+// 趋势…
+inline constexpr MenuText kTrendText{"Trend\xE2\x80\xA6", "\xC7\xF7\xCA\xC6\xA1\xAD"};
+
+// The text in the panel's language.
+inline QString Shown(const MenuText& text, bool chinese) {
+    return chinese ? FromGbk(QByteArray(text.chinese)) : QString::fromUtf8(text.english);
+}
+
+// One of the texts below that say a file could not be written, filled in.
+inline QString FileProblem(const char* text, const QString& path, const QString& reason) {
+    return QString::fromLatin1(text).arg(QDir::toNativeSeparators(path), reason);
+}
 
 // What the error box says when the picture cannot be saved; %1 is the file,
 // %2 the reason. English in either language.

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <bitset>
@@ -13,6 +14,7 @@
 namespace vantiro {
 class LcdRow;
 class PictureBox;
+class TrendWindow;
 
 // The main window: a borderless picture of the instrument's face that shows
 // the session's display and hands the session its keys, title-bar buttons
@@ -30,6 +32,9 @@ public:
     ~MainWindow() override;
 
     static void SystemBeep();
+
+    // Opens the trend of the display's values, or brings it to the front.
+    void ShowTrend();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -81,7 +86,8 @@ private:
     bool dragging = false;
     QPoint dragStart;  // where the pointer took hold, in window coordinates
 
-    bool started = false;  // the first showing is the program's start
+    bool started = false;               // the first showing is the program's start
+    QPointer<TrendWindow> trendWindow;  // while it is open
 };
 
 }  // namespace vantiro

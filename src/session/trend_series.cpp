@@ -14,21 +14,20 @@ constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
 // points, so a value seen briefly costs little and a full day no slack.
 constexpr qint64 kFirstReserve = 1024;
 
-}  // namespace
-
-void TrendColumn::Add(double value) {
-    const bool gap = std::isnan(value);
-    if (slotCount++ == 0) startsWithGap = gap;
-    endsWithGap = gap;
-    if (gap) return;
-    if (values++ == 0) {
-        first = min = max = value;
-    } else {
-        min = std::min(min, value);
-        max = std::max(max, value);
-    }
-    last = value;
+int ColumnOf(qint64 slot, double firstSlot, double slotsPerColumn) {
+    return static_cast<int>(std::floor((slot - firstSlot) / slotsPerColumn));
 }
+
+// The least slot whose column is `column` or later, by the very rule that
+// gives a slot its column, so that no rounding puts a slot into two.
+qint64 FirstSlotOfColumn(int column, double firstSlot, double slotsPerColumn) {
+    auto slot = static_cast<qint64>(std::ceil(firstSlot + slotsPerColumn * column));
+    while (ColumnOf(slot - 1, firstSlot, slotsPerColumn) >= column) --slot;
+    while (ColumnOf(slot, firstSlot, slotsPerColumn) < column) ++slot;
+    return slot;
+}
+
+}  // namespace
 
 TrendSeries::TrendSeries(TrendKey key, qint64 firstSlot, qint64 kept)
     : key_(std::move(key)), kept_(std::max<qint64>(kept, 1)), first_(firstSlot) {}
@@ -51,14 +50,26 @@ std::vector<TrendColumn> TrendSeries::Columns(double firstSlot, double slotsPerC
     const double endSlot = firstSlot + slotsPerColumn * columns;
     const qint64 from = std::max(first_, static_cast<qint64>(std::ceil(firstSlot)));
     const qint64 to = std::min(EndSlot(), static_cast<qint64>(std::ceil(endSlot)));
-    if (from >= to) return reduced;
-    // Walked in the ring's order.
-    std::size_t at = IndexOf(from);
-    for (qint64 slot = from; slot < to; ++slot) {
-        const int column = std::clamp(
-            static_cast<int>(std::floor((slot - firstSlot) / slotsPerColumn)), 0, columns - 1);
-        reduced[static_cast<std::size_t>(column)].Add(points_[at]);
-        if (++at == points_.size()) at = 0;
+    // A column at a time, its slots in runs that the ring's end does not
+    // cut: a day of slots is a plain loop over memory.
+    std::size_t at = from < to ? IndexOf(from) : 0;
+    for (qint64 slot = from; slot < to;) {
+        const int column = std::clamp(ColumnOf(slot, firstSlot, slotsPerColumn), 0, columns - 1);
+        const qint64 columnEnd =
+            column == columns - 1
+                ? to
+                : std::clamp(FirstSlotOfColumn(column + 1, firstSlot, slotsPerColumn), slot + 1,
+                             to);
+        TrendColumn& into = reduced[static_cast<std::size_t>(column)];
+        while (slot < columnEnd) {
+            const auto run = static_cast<std::size_t>(
+                std::min<qint64>(columnEnd - slot, static_cast<qint64>(points_.size() - at)));
+            const double* point = points_.data() + at;
+            for (std::size_t i = 0; i < run; ++i) into.Add(point[i]);
+            slot += static_cast<qint64>(run);
+            at += run;
+            if (at == points_.size()) at = 0;
+        }
     }
     return reduced;
 }

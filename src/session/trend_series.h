@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -27,7 +28,20 @@ struct TrendColumn {
     bool endsWithGap = false;
     double first = 0, last = 0, min = 0, max = 0;
 
-    void Add(double value);  // NaN for a gap
+    void Add(double value) {  // NaN for a gap; inline, for the loop over a day of slots
+        const bool gap = std::isnan(value);
+        if (slotCount++ == 0) startsWithGap = gap;
+        endsWithGap = gap;
+        if (gap) return;
+        if (values++ == 0) {
+            first = min = max = value;
+        } else if (value < min) {
+            min = value;
+        } else if (value > max) {
+            max = value;
+        }
+        last = value;
+    }
 };
 
 // One value's points on the trend's grid of slots, one a slot, the last

@@ -19,6 +19,7 @@ struct ParseCase {
     bool help = false;
     bool version = false;
     bool listPorts = false;
+    bool trend = false;
     std::optional<std::string> traceFile = std::nullopt;
     std::optional<std::string> recordFile = std::nullopt;
     std::optional<std::string> demo = std::nullopt;
@@ -40,6 +41,7 @@ TEST_P(ParseCommandLineTest, SetsWhatItUnderstandsAndCollectsTheRest) {
     EXPECT_EQ(line.help, c.help);
     EXPECT_EQ(line.version, c.version);
     EXPECT_EQ(line.listPorts, c.listPorts);
+    EXPECT_EQ(line.trend, c.trend);
     EXPECT_EQ(line.traceFile, c.traceFile);
     EXPECT_EQ(line.recordFile, c.recordFile);
     EXPECT_EQ(line.demo, c.demo);
@@ -56,6 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                   .arguments = {"--anything", "--list-ports", "x"},
                   .listPorts = true,
                   .ignored = {"--anything", "x"}},
+        ParseCase{.name = "TrendBesideARecording",
+                  .arguments = {"--trend", "--record", "rows.csv"},
+                  .trend = true,
+                  .recordFile = "rows.csv"},
         ParseCase{.name = "TraceTakesTheNextArgument",
                   .arguments = {"--trace", "line.txt"},
                   .traceFile = "line.txt"},
@@ -111,7 +117,7 @@ TEST(IgnoredLine, NamesEveryIgnoredArgumentOnOneLine) {
 TEST(HelpText, ListsEveryOptionWithItsValue) {
     const std::string text = HelpText();
     for (const char* option : {"\n  --help ", "\n  --version ", "\n  --list-ports ",
-                               "\n  --trace FILE ", "\n  --record FILE "})
+                               "\n  --trace FILE ", "\n  --record FILE ", "\n  --trend "})
         EXPECT_NE(text.find(option), std::string::npos) << option;
     EXPECT_NE(text.find("\n  --demo[=CHOICES] "), std::string::npos);
     EXPECT_EQ(text.back(), '\n');

@@ -22,6 +22,7 @@
 #include "fake_transport.h"
 #include "panel/keypad_layout.h"
 #include "panel/main_window.h"
+#include "panel/trend_window.h"
 #include "panel_under_test.h"
 #include "widget_lookup.h"
 
@@ -137,19 +138,35 @@ TEST_F(DisplayMenu, OpensOnARightClickOnTheDisplayOnly) {
 }
 
 TEST_F(DisplayMenu, OffersItsEntriesInThePanelsLanguage) {
-    EXPECT_EQ(
-        Entries(),
-        (QStringList{QStringLiteral("Copy display"), QStringLiteral("Save picture of the panel…"),
-                     QStringLiteral("Record display…"), QStringLiteral("Trace line…")}));
+    EXPECT_EQ(Entries(),
+              (QStringList{QStringLiteral("Copy display"),
+                           QStringLiteral("Save picture of the panel…"), QStringLiteral("Trend…"),
+                           QStringLiteral("Record display…"), QStringLiteral("Trace line…")}));
     Find<QToolButton>(window, "chineseButton")->click();
     EXPECT_EQ(Entries(), (QStringList{QStringLiteral("复制显示"), QStringLiteral("保存面板图片…"),
-                                      QStringLiteral("记录显示…"), QStringLiteral("跟踪线路…")}));
+                                      QStringLiteral("趋势…"), QStringLiteral("记录显示…"),
+                                      QStringLiteral("跟踪线路…")}));
 }
 
 TEST_F(DisplayMenu, CopiesTheTwoRowsAsText) {
     QApplication::clipboard()->clear();
     Choose("copyDisplayAction");
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Error\nCan't Open - COM1"));
+}
+
+TEST_F(DisplayMenu, OpensOneTrendOfTheSessionsValuesInThePanelsLanguage) {
+    Find<QToolButton>(window, "chineseButton")->click();
+    Choose("trendAction");
+    auto* trend = window->findChild<TrendWindow*>(QStringLiteral("trendWindow"));
+    ASSERT_NE(trend, nullptr);
+    EXPECT_TRUE(trend->isVisible());
+    EXPECT_EQ(trend->windowTitle(), QStringLiteral("Vantiro 趋势"));
+    trend->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->findChild<TrendWindow*>(), nullptr) << "gone when closed";
+    Choose("trendAction");
+    Choose("trendAction");
+    EXPECT_EQ(window->findChildren<TrendWindow*>().size(), 1);
 }
 
 TEST_F(DisplayMenu, RecordsIntoTheChosenFileUntilStopped) {

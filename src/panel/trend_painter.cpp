@@ -1,0 +1,289 @@
+#include "panel/trend_painter.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <QPolygonF>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+#include "panel/trend_texts.h"
+#include "session/trend_store.h"
+
+namespace vantiro {
+namespace {
+
+// Room for the scales' labels left of the lines and the times below them.
+constexpr int kLeftMargin = 64;
+constexpr int kTopMargin = 8;
+constexpr int kRightMargin = 12;
+constexpr int kBottomMargin = 24;
+constexpr int kLanePadding = 6;
+constexpr int kTimeLabelWidth = 90;
+constexpr int kValueLabelHeight = 28;
+
+const QColor kFrameColour(120, 120, 120);
+const QColor kGridColour(228, 228, 228);
+const QColor kTextColour(40, 40, 40);
+
+// Steps of the time axis, from a second to twelve hours.
+constexpr qint64 kTimeSteps[] = {1'000,     2'000,     5'000,      10'000,     15'000,    30'000,
+                                 60'000,    120'000,   300'000,    600'000,    900'000,   1'800'000,
+                                 3'600'000, 7'200'000, 10'800'000, 21'600'000, 43'200'000};
+
+// 1, 2, 2.5 or 5 times a power of ten, at least `rough`.
+double NiceStep(double rough) {
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double factor : {1.0, 2.0, 2.5, 5.0})
+        if (factor * power >= rough) return factor * power;
+    return 10.0 * power;
+}
+
+int DecimalsOf(double step) {
+    const double fraction = step / std::pow(10.0, std::floor(std::log10(step)));
+    return std::max(0, -static_cast<int>(std::floor(std::log10(step)))) + (fraction == 2.5 ? 1 : 0);
+}
+
+// The extremes of a line's columns; none when no column holds a value.
+std::optional<std::pair<double, double>> Extremes(const std::vector<TrendColumn>& columns) {
+    std::optional<std::pair<double, double>> range;
+    for (const TrendColumn& column : columns) {
+        if (column.values == 0) continue;
+        if (!range) range.emplace(column.min, column.max);
+        range->first = std::min(range->first, column.min);
+        range->second = std::max(range->second, column.max);
+    }
+    return range;
+}
+
+// A line whose points are all equal still needs a scale.
+std::pair<double, double> Widened(std::pair<double, double> range) {
+    if (range.second - range.first > 1e-12 * std::max(1.0, std::abs(range.first))) return range;
+    const double pad = std::max(std::abs(range.first) * 0.01, 1e-3);
+    return {range.first - pad, range.second + pad};
+}
+
+// Each pixel column as its first, lowest, highest and last point: the line
+// a full drawing of every point would leave on the screen.
+void PaintLine(QPainter& painter, const std::vector<TrendColumn>& columns, const QRect& plot,
+               const std::function<double(double)>& y) {
+    QPolygonF run;
+    const auto flush = [&] {
+        if (run.size() == 1) painter.drawPoint(run.front());
+        if (run.size() > 1) painter.drawPolyline(run);
+        run.clear();
+    };
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const TrendColumn& column = columns[c];
+        if (column.slotCount == 0) continue;  // between two slots: the line goes on
+        if (column.values == 0 || column.startsWithGap) flush();
+        if (column.values == 0) continue;
+        const double x = plot.left() + static_cast<double>(c) + 0.5;
+        for (const double v : {column.first, column.min, column.max, column.last}) {
+            const QPointF point(x, y(v));
+            if (run.isEmpty() || run.back() != point) run << point;
+        }
+        if (column.endsWithGap) flush();
+    }
+    flush();
+}
+
+}  // namespace
+
+TrendPainter::TrendPainter(const TrendStore& store, const TrendView& view, bool chinese)
+    : store_(store), view_(view), chinese_(chinese) {
+    view_.spanMs = std::max<qint64>(view_.spanMs, 1);
+}
+
+QRect TrendPainter::PlotRect(const QRect& area) {
+    return area.adjusted(kLeftMargin, kTopMargin, -kRightMargin, -kBottomMargin);
+}
+
+QColor TrendPainter::LineColour(int index) {
+    static const QColor kColours[] = {{31, 95, 191},  {217, 72, 15}, {43, 138, 62},
+                                      {134, 46, 156}, {201, 42, 42}, {92, 148, 13}};
+    return kColours[index % static_cast<int>(std::size(kColours))];
+}
+
+QString TrendPainter::QuantityName(Quantity quantity, bool chinese) {
+    return Shown(quantity == Quantity::processValue ? kProcessValueName : kOutputName, chinese);
+}
+
+QString TrendPainter::LineName(const TrendKey& key, bool chinese) {
+    return QuantityName(key.quantity, chinese) + QLatin1Char(' ') + key.unit;
+}
+
+qint64 TrendPainter::TimeAt(const QRect& area, int x) const {
+    const QRect plot = PlotRect(area);
+    const double msPerPixel = static_cast<double>(view_.spanMs) / std::max(plot.width(), 1);
+    return view_.endMs - view_.spanMs + std::llround((x - plot.left()) * msPerPixel);
+}
+
+QString TrendPainter::Readout(const QRect& area, int x) const {
+    const qint64 slot = TrendStore::SlotOf(TimeAt(area, x));
+    QStringList lines{QDateTime::fromMSecsSinceEpoch(TrendStore::SlotTime(slot))
+                          .toString(QStringLiteral("HH:mm:ss.zzz"))};
+    for (const TrendSeries& series : store_.Series()) {
+        const std::optional<double> value = series.At(slot);
+        const TrendKey& key = series.Key();
+        if (value) {
+            lines << QuantityName(key.quantity, chinese_) + QLatin1Char(' ') +
+                         QString::number(*value, 'f', series.Decimals()) + QLatin1Char(' ') +
+                         key.unit;
+        } else {
+            lines << LineName(key, chinese_) + QStringLiteral(": ") + Shown(kNoValueText, chinese_);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TrendPainter::Paint(QPainter& painter, const QRect& area) const {
+    painter.save();
+    painter.fillRect(area, Qt::white);
+    const QRect plot = PlotRect(area);
+    PaintTimeAxis(painter, plot);
+    if (store_.Series().empty()) {
+        painter.setPen(kTextColour);
+        painter.drawText(plot, Qt::AlignCenter, Shown(kNoValuesYetText, chinese_));
+    } else {
+        PaintLines(painter, plot);
+    }
+    painter.setPen(kFrameColour);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(plot.adjusted(0, 0, -1, -1));
+    if (view_.crossX) PaintCrossHair(painter, area);
+    painter.restore();
+}
+
+// Ticks on whole steps of the local clock, as many as fit their labels.
+void TrendPainter::PaintTimeAxis(QPainter& painter, const QRect& plot) const {
+    const qint64 startMs = view_.endMs - view_.spanMs;
+    const qint64 fitting = std::max(2, plot.width() / kTimeLabelWidth);
+    const auto* fits = std::find_if(std::begin(kTimeSteps), std::end(kTimeSteps),
+                                    [&](qint64 step) { return view_.spanMs / step <= fitting; });
+    const qint64 step =
+        fits == std::end(kTimeSteps) ? kTimeSteps[std::size(kTimeSteps) - 1] : *fits;
+    const qint64 offset =
+        qint64{QDateTime::fromMSecsSinceEpoch(view_.endMs).offsetFromUtc()} * 1000;
+    const QString format = step < 60'000 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
+    const double pixelsPerMs = static_cast<double>(plot.width()) / view_.spanMs;
+    qint64 tick = (startMs + offset + step - 1) / step * step - offset;
+    for (; tick <= view_.endMs; tick += step) {
+        const int x = plot.left() + static_cast<int>(std::lround((tick - startMs) * pixelsPerMs));
+        painter.setPen(kGridColour);
+        painter.drawLine(x, plot.top(), x, plot.bottom());
+        painter.setPen(kTextColour);
+        const QRect label(x - kTimeLabelWidth / 2, plot.bottom() + 4, kTimeLabelWidth,
+                          kBottomMargin - 4);
+        painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop,
+                         QDateTime::fromMSecsSinceEpoch(tick).toString(format));
+    }
+}
+
+void TrendPainter::PaintLines(QPainter& painter, const QRect& plot) const {
+    const std::vector<TrendSeries>& lines = store_.Series();
+    const double slotsPerColumn =
+        static_cast<double>(view_.spanMs) / plot.width() / TrendStore::kSlotMs;
+    const double firstSlot = static_cast<double>(view_.endMs - view_.spanMs) / TrendStore::kSlotMs;
+    const int columns = plot.width();
+
+    const int lanes = view_.normalised ? 1 : static_cast<int>(lines.size());
+    const int laneHeight = plot.height() / lanes;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        const TrendSeries& series = lines[static_cast<size_t>(i)];
+        const QColor colour = LineColour(i);
+        const QRect lane = (view_.normalised ? plot
+                                             : QRect(plot.left(), plot.top() + i * laneHeight,
+                                                     plot.width(), laneHeight))
+                               .adjusted(0, kLanePadding, 0, -kLanePadding);
+        const std::vector<TrendColumn> reduced = series.Columns(firstSlot, slotsPerColumn, columns);
+        const std::optional<std::pair<double, double>> extremes = Extremes(reduced);
+        QString title = LineName(series.Key(), chinese_);
+
+        auto [low, high] = Widened(extremes.value_or(std::pair(0.0, 1.0)));
+        if (view_.normalised) {
+            if (extremes)
+                title += QStringLiteral("  %1 \u2013 %2")
+                             .arg(QString::number(extremes->first, 'f', series.Decimals()),
+                                  QString::number(extremes->second, 'f', series.Decimals()));
+        } else {
+            // A scale of its own on whole steps, labelled in the line's colour.
+            const int wanted = std::max(1, lane.height() / kValueLabelHeight);
+            const double step = NiceStep((high - low) / wanted);
+            low = std::floor(low / step) * step;
+            high = std::ceil(high / step) * step;
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            if (i > 0) {
+                painter.setPen(kFrameColour);
+                painter.drawLine(plot.left(), lane.top() - kLanePadding, plot.right(),
+                                 lane.top() - kLanePadding);
+            }
+            for (double tick = low; tick <= high + step / 2 && extremes; tick += step) {
+                const int y =
+                    lane.bottom() -
+                    static_cast<int>(std::lround((tick - low) / (high - low) * lane.height()));
+                painter.setPen(kGridColour);
+                painter.drawLine(plot.left() + 1, y, plot.right() - 1, y);
+                painter.setPen(colour);
+                painter.drawText(QRect(plot.left() - kLeftMargin, y - 8, kLeftMargin - 4, 16),
+                                 Qt::AlignRight | Qt::AlignVCenter,
+                                 QString::number(tick, 'f', DecimalsOf(step)));
+            }
+            painter.setRenderHint(QPainter::Antialiasing, true);
+        }
+        painter.setPen(colour);
+        const int titleRow = view_.normalised ? i : 0;
+        painter.drawText(lane.adjusted(6, 2 + titleRow * 16, -6, 0), Qt::AlignLeft | Qt::AlignTop,
+                         title);
+        if (!extremes) continue;
+        // A cosmetic pen: a wider one is stroked as an outline, several times
+        // the cost of a day's redraw.
+        QPen pen(colour, 1.0);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        const double scale = lane.height() / (high - low);
+        const double bottom = lane.bottom();
+        PaintLine(painter, reduced, plot, [&](double v) { return bottom - (v - low) * scale; });
+    }
+    if (view_.normalised) {
+        painter.setPen(kTextColour);
+        for (const int percent : {0, 50, 100})
+            painter.drawText(QRect(plot.left() - kLeftMargin,
+                                   plot.bottom() - kLanePadding -
+                                       (plot.height() - 2 * kLanePadding) * percent / 100 - 8,
+                                   kLeftMargin - 4, 16),
+                             Qt::AlignRight | Qt::AlignVCenter,
+                             QStringLiteral("%1 %").arg(percent));
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void TrendPainter::PaintCrossHair(QPainter& painter, const QRect& area) const {
+    const QRect plot = PlotRect(area);
+    const int x = *view_.crossX;
+    if (x < plot.left() || x > plot.right()) return;
+    painter.setPen(QPen(kTextColour, 1, Qt::DashLine));
+    painter.drawLine(x, plot.top(), x, plot.bottom());
+
+    const QStringList lines = Readout(area, x).split(QLatin1Char('\n'));
+    const QFontMetrics metrics = painter.fontMetrics();
+    int width = 0;
+    for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+    const int lineHeight = metrics.height();
+    QRect box(x + 8, plot.top() + 4, width + 12, lineHeight * static_cast<int>(lines.size()) + 8);
+    if (box.right() > plot.right()) box.moveRight(x - 8);
+    painter.setPen(kFrameColour);
+    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.drawRect(box);
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        painter.setPen(i == 0 ? kTextColour : LineColour(i - 1));
+        painter.drawText(box.left() + 6, box.top() + 4 + metrics.ascent() + i * lineHeight,
+                         lines[i]);
+    }
+}
+
+}  // namespace vantiro

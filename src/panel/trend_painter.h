@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+#include "session/display_values.h"
+
+class QPainter;
+
+namespace vantiro {
+class TrendStore;
+struct TrendKey;
+
+// Which part of a trend is drawn, and how.
+struct TrendView {
+    qint64 endMs = 0;  // the time at the right edge
+    qint64 spanMs = 60'000;
+    // Each line over the whole height, scaled to its own extremes in view,
+    // rather than each in a band of its own with its own scale.
+    bool normalised = false;
+    std::optional<int> crossX;  // the cross-hair, in the drawn area's coordinates
+};
+
+// Draws the store's lines as the view shows them: time along the bottom,
+// each pixel column of a line reduced to the extremes and ends of its
+// points, gaps left open. One drawing serves the window, its pictures and
+// the benchmark.
+class TrendPainter {
+public:
+    TrendPainter(const TrendStore& store, const TrendView& view, bool chinese);
+
+    void Paint(QPainter& painter, const QRect& area) const;
+
+    // Where the lines are drawn within an area, inside the axes' labels.
+    static QRect PlotRect(const QRect& area);
+    // The time under x of an area, in milliseconds since the epoch.
+    qint64 TimeAt(const QRect& area, int x) const;
+    // What the cross-hair reads at x: the time, then each line's name and
+    // value there, one a line.
+    QString Readout(const QRect& area, int x) const;
+
+    static QColor LineColour(int index);
+    // "PV" or "压力", "OUT" or "电流".
+    static QString QuantityName(Quantity quantity, bool chinese);
+    // "PV kPa" or "压力 kPa".
+    static QString LineName(const TrendKey& key, bool chinese);
+
+private:
+    void PaintTimeAxis(QPainter& painter, const QRect& plot) const;
+    void PaintLines(QPainter& painter, const QRect& plot) const;
+    void PaintCrossHair(QPainter& painter, const QRect& area) const;
+
+    const TrendStore& store_;
+    TrendView view_;
+    bool chinese_;
+};
+
+}  // namespace vantiro

@@ -1,0 +1,153 @@
+#include "panel/trend_plot.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "session/trend_store.h"
+
+namespace vantiro {
+namespace {
+
+// One notch of the wheel zooms by a quarter.
+constexpr double kZoomPerNotch = 1.25;
+
+}  // namespace
+
+TrendPlot::TrendPlot(const TrendStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setMouseTracking(true);
+    setMinimumSize(320, 200);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::CrossCursor);
+    endMs_ = LatestMs();
+}
+
+void TrendPlot::SetChinese(bool chinese) {
+    chinese_ = chinese;
+    update();
+}
+
+void TrendPlot::SetSpan(qint64 ms) {
+    spanMs_ = std::clamp(ms, kShortestSpanMs, kLongestSpanMs);
+    KeepEndInReach();
+    update();
+}
+
+void TrendPlot::SetFollowing(bool follow) {
+    following_ = follow;
+    KeepEndInReach();
+    update();
+}
+
+void TrendPlot::SetPaused(bool pause) {
+    if (pause == Paused()) return;
+    if (pause)
+        pausedUntil_ = store_.EndSlot();
+    else
+        pausedUntil_.reset();
+    KeepEndInReach();
+    update();
+}
+
+void TrendPlot::SetNormalised(bool normalised) {
+    normalised_ = normalised;
+    update();
+}
+
+// The end of the newest slot, or of the slot the pause began in; now while
+// there is no point at all.
+qint64 TrendPlot::LatestMs() const {
+    if (pausedUntil_) return TrendStore::SlotTime(*pausedUntil_);
+    if (store_.FirstSlot() == store_.EndSlot()) return store_.Now();
+    return TrendStore::SlotTime(store_.EndSlot());
+}
+
+double TrendPlot::MsPerPixel() const {
+    return static_cast<double>(spanMs_) / std::max(TrendPainter::PlotRect(rect()).width(), 1);
+}
+
+// A view ends at the latest point at most, and shows the first one at least.
+void TrendPlot::KeepEndInReach() {
+    const qint64 latest = LatestMs();
+    if (following_) {
+        endMs_ = latest;
+        return;
+    }
+    const qint64 first =
+        store_.FirstSlot() == store_.EndSlot() ? latest : TrendStore::SlotTime(store_.FirstSlot());
+    endMs_ = std::clamp(endMs_, std::min(first + spanMs_, latest), latest);
+}
+
+TrendView TrendPlot::View() const {
+    TrendView view;
+    view.endMs = endMs_;
+    view.spanMs = spanMs_;
+    view.normalised = normalised_;
+    view.crossX = crossX_;
+    return view;
+}
+
+QString TrendPlot::ReadoutText() const {
+    if (!crossX_) return {};
+    const QRect plot = TrendPainter::PlotRect(rect());
+    if (*crossX_ < plot.left() || *crossX_ > plot.right()) return {};
+    return TrendPainter(store_, View(), chinese_).Readout(rect(), *crossX_);
+}
+
+void TrendPlot::Refresh() {
+    KeepEndInReach();
+    update();
+}
+
+void TrendPlot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    TrendPainter(store_, View(), chinese_).Paint(painter, rect());
+}
+
+// The time under the pointer stays under it; a following view stays at the
+// latest point.
+void TrendPlot::wheelEvent(QWheelEvent* event) {
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0) return;
+    const QRect plot = TrendPainter::PlotRect(rect());
+    const double x = std::clamp<double>(event->position().x(), plot.left(), plot.right() + 1);
+    const double anchorMs = endMs_ - spanMs_ + (x - plot.left()) * MsPerPixel();
+    spanMs_ = std::clamp(std::llround(spanMs_ * std::pow(kZoomPerNotch, -notches)), kShortestSpanMs,
+                         kLongestSpanMs);
+    if (!following_) endMs_ = std::llround(anchorMs - (x - plot.left()) * MsPerPixel()) + spanMs_;
+    KeepEndInReach();
+    update();
+    emit viewChanged();
+    event->accept();
+}
+
+void TrendPlot::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    dragFromX_ = qRound(event->position().x());
+    dragFromEndMs_ = endMs_;
+}
+
+void TrendPlot::mouseMoveEvent(QMouseEvent* event) {
+    const int x = qRound(event->position().x());
+    crossX_ = x;
+    if (dragFromX_ && x != *dragFromX_) {
+        following_ = false;
+        endMs_ = dragFromEndMs_ - std::llround((x - *dragFromX_) * MsPerPixel());
+        KeepEndInReach();
+        emit viewChanged();
+    }
+    update();
+}
+
+void TrendPlot::mouseReleaseEvent(QMouseEvent*) {
+    dragFromX_.reset();
+}
+
+void TrendPlot::leaveEvent(QEvent*) {
+    crossX_.reset();
+    update();
+}
+
+}  // namespace vantiro

@@ -1,0 +1,237 @@
+#include "panel/trend_window.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
+
+#include "panel/error_box.h"
+#include "panel/trend_painter.h"
+#include "panel/trend_plot.h"
+#include "panel/trend_texts.h"
+#include "session/trend_csv.h"
+#include "session/trend_store.h"
+
+namespace vantiro {
+namespace {
+
+// A picture of a window too small to read is drawn at this size at least.
+constexpr QSize kSmallestPicture(640, 360);
+// A following view is redrawn when its newest pixel column has moved on,
+// but at most twice a second and at least every five seconds.
+constexpr qint64 kFastestRefreshMs = 500;
+constexpr qint64 kSlowestRefreshMs = 5'000;
+
+QToolButton* MakeButton(QWidget* parent, const char* name, bool checkable) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setCheckable(checkable);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
+
+// Written whole or not at all: a file that was there stays as it was when
+// the new one cannot be written.
+bool WriteFile(const QString& path, const QByteArray& bytes, QString* problem) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (problem) *problem = file.errorString();
+    return false;
+}
+
+}  // namespace
+
+TrendWindow::TrendWindow(TrendStore& store, std::function<bool()> chinese, QWidget* parent)
+    : QWidget(parent, Qt::Window), store_(store), chinese_(std::move(chinese)) {
+    setObjectName(QStringLiteral("trendWindow"));
+    plot_ = new TrendPlot(store_, this);
+    plot_->setObjectName(QStringLiteral("trendPlot"));
+    BuildControls();
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(spanLabel_);
+    bar->addWidget(spanBox_);
+    for (QToolButton* button : {followButton_, pauseButton_, normaliseButton_, clearButton_,
+                                savePictureButton_, exportCsvButton_})
+        bar->addWidget(button);
+    bar->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(plot_, 1);
+    resize(960, 520);
+
+    connect(plot_, &TrendPlot::viewChanged, this, &TrendWindow::ShowView);
+    connect(&refresh_, &QTimer::timeout, this, &TrendWindow::onRefreshTimer);
+    Retranslate();
+    ShowView();
+}
+
+void TrendWindow::BuildControls() {
+    spanBox_ = new QComboBox(this);
+    spanBox_->setObjectName(QStringLiteral("spanBox"));
+    for (int i = 0; i < static_cast<int>(std::size(kSpanChoices)); ++i) spanBox_->addItem({});
+    connect(spanBox_, &QComboBox::activated, this, &TrendWindow::onSpanChosen);
+    // A screen reader names the list by its label (on Linux a list's own
+    // name is its current entry).
+    spanLabel_ = new QLabel(this);
+    spanLabel_->setObjectName(QStringLiteral("spanLabel"));
+    spanLabel_->setBuddy(spanBox_);
+
+    followButton_ = MakeButton(this, "followButton", true);
+    followButton_->setChecked(true);
+    connect(followButton_, &QToolButton::toggled, plot_, &TrendPlot::SetFollowing);
+    pauseButton_ = MakeButton(this, "pauseButton", true);
+    connect(pauseButton_, &QToolButton::toggled, plot_, &TrendPlot::SetPaused);
+    normaliseButton_ = MakeButton(this, "normaliseButton", true);
+    connect(normaliseButton_, &QToolButton::toggled, plot_, &TrendPlot::SetNormalised);
+    clearButton_ = MakeButton(this, "clearButton", false);
+    connect(clearButton_, &QToolButton::clicked, this, &TrendWindow::onClearClicked);
+    savePictureButton_ = MakeButton(this, "savePictureButton", false);
+    connect(savePictureButton_, &QToolButton::clicked, this, &TrendWindow::onSavePictureClicked);
+    exportCsvButton_ = MakeButton(this, "exportCsvButton", false);
+    connect(exportCsvButton_, &QToolButton::clicked, this, &TrendWindow::onExportCsvClicked);
+}
+
+// Each control's text is also its name to a screen reader.
+void TrendWindow::Retranslate() {
+    const bool chinese = shownInChinese_ = chinese_();
+    setWindowTitle(Shown(kTrendTitleText, chinese));
+    for (int i = 0; i < static_cast<int>(std::size(kSpanChoices)); ++i)
+        spanBox_->setItemText(i, Shown(kSpanChoices[i].text, chinese));
+    spanLabel_->setText(Shown(kSpanText, chinese));
+    spanBox_->setAccessibleName(spanLabel_->text());
+    spanBox_->setToolTip(spanLabel_->text());
+    const std::pair<QToolButton*, const MenuText*> buttons[] = {
+        {followButton_, &kFollowText},
+        {pauseButton_, &kPauseText},
+        {normaliseButton_, &kNormaliseText},
+        {clearButton_, &kClearText},
+        {savePictureButton_, &kSaveTrendPictureText},
+        {exportCsvButton_, &kExportCsvText},
+    };
+    for (const auto& [button, text] : buttons) {
+        button->setText(Shown(*text, chinese));
+        button->setAccessibleName(button->text());
+    }
+    plot_->setAccessibleName(Shown(kTrendPlotText, chinese));
+    plot_->SetChinese(chinese);
+}
+
+// The controls say what the wheel or a drag made of the view, and the
+// redraws keep pace with its pixel columns.
+void TrendWindow::ShowView() {
+    const QSignalBlocker blocker(followButton_);
+    followButton_->setChecked(plot_->Following());
+    const auto* preset =
+        std::find_if(std::begin(kSpanChoices), std::end(kSpanChoices),
+                     [this](const SpanChoice& choice) { return choice.ms == plot_->SpanMs(); });
+    spanBox_->setCurrentIndex(
+        preset == std::end(kSpanChoices) ? -1 : static_cast<int>(preset - kSpanChoices));
+    refresh_.setInterval(RefreshMs());
+}
+
+void TrendWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    onRefreshTimer();
+    refresh_.start();
+}
+
+void TrendWindow::hideEvent(QHideEvent* event) {
+    refresh_.stop();
+    QWidget::hideEvent(event);
+}
+
+void TrendWindow::onRefreshTimer() {
+    if (chinese_() != shownInChinese_) Retranslate();
+    plot_->Refresh();
+    refresh_.setInterval(RefreshMs());
+}
+
+int TrendWindow::RefreshMs() const {
+    const qint64 columnMs = plot_->SpanMs() / std::max(plot_->width(), 1);
+    return static_cast<int>(std::clamp(columnMs, kFastestRefreshMs, kSlowestRefreshMs));
+}
+
+void TrendWindow::onSpanChosen(int index) {
+    plot_->SetSpan(kSpanChoices[index].ms);
+    ShowView();
+}
+
+void TrendWindow::onClearClicked() {
+    store_.Clear();
+    plot_->Refresh();
+}
+
+bool TrendWindow::SavePicture(const QString& path, QString* problem) const {
+    const QSize size = plot_->size().expandedTo(kSmallestPicture);
+    TrendView view = plot_->View();
+    view.crossX.reset();
+    const TrendPainter trend(store_, view, shownInChinese_);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(), size));
+        svg.setTitle(windowTitle());
+        QPainter painter(&svg);
+        painter.setFont(plot_->font());
+        trend.Paint(painter, QRect(QPoint(), size));
+    } else {
+        QImage picture(size, QImage::Format_RGB32);
+        {
+            QPainter painter(&picture);
+            painter.setFont(plot_->font());
+            trend.Paint(painter, picture.rect());
+        }
+        picture.save(&buffer, "PNG");
+    }
+    return WriteFile(path, bytes, problem);
+}
+
+bool TrendWindow::ExportCsv(const QString& path, QString* problem) const {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteTrendCsv(store_, buffer);
+    return WriteFile(path, buffer.data(), problem);
+}
+
+void TrendWindow::onSavePictureClicked() {
+    QString filter;
+    QString path =
+        QFileDialog::getSaveFileName(this, Shown(kSaveTrendPictureText, shownInChinese_),
+                                     QDir::home().filePath(QStringLiteral("vantiro-trend.png")),
+                                     QStringLiteral("PNG (*.png);;SVG (*.svg)"), &filter);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += filter.startsWith(QLatin1String("SVG")) ? QStringLiteral(".svg")
+                                                        : QStringLiteral(".png");
+    QString problem;
+    if (!SavePicture(path, &problem))
+        ShowErrorBox(FileProblem(kTrendPictureFailedText, path, problem), this);
+}
+
+void TrendWindow::onExportCsvClicked() {
+    const QString path = QFileDialog::getSaveFileName(
+        this, Shown(kExportCsvText, shownInChinese_),
+        QDir::home().filePath(QStringLiteral("vantiro-trend.csv")), QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty()) return;
+    QString problem;
+    if (!ExportCsv(path, &problem))
+        ShowErrorBox(FileProblem(kTrendExportFailedText, path, problem), this);
+}
+
+}  // namespace vantiro

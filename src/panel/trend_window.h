@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+
+namespace vantiro {
+class TrendPlot;
+class TrendStore;
+
+// The trend of the display's values: its lines with a bar of controls
+// above them (the time span, follow the latest, pause, a normalised view,
+// clear, save a picture, export the values). It reads the store and tells
+// the link nothing, so an open trend changes nothing on the line.
+//
+// Its controls go by object names that say what they are ("trendPlot",
+// "spanLabel", "spanBox", "followButton", "pauseButton", "normaliseButton",
+// "clearButton", "savePictureButton", "exportCsvButton").
+class TrendWindow : public QWidget {
+    Q_OBJECT
+public:
+    // chinese tells the panel's language, which the window follows.
+    TrendWindow(TrendStore& store, std::function<bool()> chinese, QWidget* parent = nullptr);
+
+    TrendPlot* Plot() const { return plot_; }
+
+    // The lines as drawn: SVG for a path ending in ".svg", PNG otherwise.
+    // False, with the reason in *problem, when the file cannot be written.
+    bool SavePicture(const QString& path, QString* problem) const;
+    // Every point the store holds, as CSV.
+    bool ExportCsv(const QString& path, QString* problem) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void BuildControls();
+    void Retranslate();
+    void ShowView();
+    int RefreshMs() const;
+    void onRefreshTimer();
+    void onSpanChosen(int index);
+    void onClearClicked();
+    void onSavePictureClicked();
+    void onExportCsvClicked();
+
+    TrendStore& store_;
+    std::function<bool()> chinese_;
+    bool shownInChinese_ = false;
+    TrendPlot* plot_ = nullptr;
+    QLabel* spanLabel_ = nullptr;
+    QComboBox* spanBox_ = nullptr;
+    QToolButton* followButton_ = nullptr;
+    QToolButton* pauseButton_ = nullptr;
+    QToolButton* normaliseButton_ = nullptr;
+    QToolButton* clearButton_ = nullptr;
+    QToolButton* savePictureButton_ = nullptr;
+    QToolButton* exportCsvButton_ = nullptr;
+    QTimer refresh_;
+};
+
+}  // namespace vantiro

@@ -108,7 +108,10 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
     std::string Why() const {
-        return "panel's errors: " + FileText("errors").toStdString() +
+        return (panel_.state() == QProcess::Running
+                    ? std::string("panel running")
+                    : "panel ended, exit code " + std::to_string(panel_.exitCode())) +
+               "; its errors: " + FileText("errors").toStdString() +
                "\ntrace: " + Trace().right(3000).toStdString() +
                "\nsimulator: " + sim_->Log().right(1500).toStdString();
     }

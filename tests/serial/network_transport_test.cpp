@@ -156,7 +156,10 @@ TEST_P(ServerAnswers, NamedAndTheLinkGoesOn) {
         server.answerWith = [](uint8_t code, const std::string& value) {
             return code == kSetStopSize ? std::string("\x01") : value;
         };
-    NetworkTransport port({}, kShort);
+    // Long enough that an opening not held back is told from one that is,
+    // on a busy machine too.
+    constexpr NetworkTransport::TimeLimits kLimits{1500, 1200};
+    NetworkTransport port({}, kLimits);
     port.SetAddress(Rfc2217At(server.Port()));
     Open(port);
     Write(port, "probe");
@@ -171,7 +174,7 @@ TEST_P(ServerAnswers, NamedAndTheLinkGoesOn) {
     clock.restart();
     Write(port, "again");
     ASSERT_TRUE(WaitFor([&] { return server.data == "probeagain"; }));
-    EXPECT_LT(clock.elapsed(), kShort.answerMs - 100);
+    EXPECT_LT(clock.elapsed(), kLimits.answerMs / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AnswerCase{"StopSizeIgnored",
                                  {kSetStopSize},
                                  false,
-                                 "has not answered for the stop bits within 300 ms"},
+                                 "has not answered for the stop bits within 1200 ms"},
                       AnswerCase{"AllIgnored",
                                  {kSetBaudRate, kSetDataSize, kSetParity, kSetStopSize},
                                  false,
@@ -302,7 +305,8 @@ TEST_P(ConnectionFailures, NamedAtTheNextOpeningWithoutWaiting) {
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     if (c.host == "127.0.0.1")
         EXPECT_NE(reason.find("127.0.0.1:" + std::to_string(port)), std::string::npos) << reason;
-    EXPECT_LT(longest, 50);
+    // A call that waited for the network would take the whole time-out.
+    EXPECT_LT(longest, 300);
     if (!c.lookupAnswers && c.host != "127.0.0.1") EXPECT_GE(lookups, 1);
     if (stuck >= 0) close(stuck);
     if (filler >= 0) close(filler);

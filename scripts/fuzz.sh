@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 minutes=${1:-1}
 case $minutes in "" | 0 | *[!0-9]*) echo "usage: $0 [MINUTES]" >&2; exit 2 ;; esac
-targets=(link_fuzzer config_fuzzer message_reader_fuzzer)
+targets=(link_fuzzer config_fuzzer message_reader_fuzzer rfc2217_fuzzer)
 
 scripts/install-deps.sh --test
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"

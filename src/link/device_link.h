@@ -75,6 +75,15 @@ public:
         return typedKeys_.Empty() ? supervisor_.TicksUntilDue() : 1;
     }
 
+    // Timer0 ticks until the first that reads the port, if no message is
+    // sent before it; the ones before it only count the quiet.
+    int32_t Timer0TicksUntilRead() const { return scanner_.TicksUntilRead(); }
+    // Whether what was gathered already holds what the next reading tick
+    // takes with no further byte.
+    bool GatheredHoldsNews() const {
+        return scanner_.HoldsNews(supervisor_.linkPhase() == LinkPhase::searching);
+    }
+
     void Timer0Timer();  // reply scanner
     void Timer1Timer();  // link supervisor, then the next typed key into an empty slot
 

@@ -48,6 +48,13 @@ public:
     // with no further byte: the "UP" reply while searching, else a display
     // frame or a cursor frame that moves the cursor.
     bool HoldsNews(bool searching) const;
+    // Which Timer0 tick from now is the first to read the port: the next
+    // one, unless the line is left alone for the quiet after a reply. A
+    // message sent meanwhile makes it sooner.
+    int32_t TicksUntilRead() const {
+        if (replyState_ != ReplyState::replied) return 1;
+        return (quietLimit_ - quietTicks_ > 1 ? quietLimit_ - quietTicks_ : 1) + 1;
+    }
 
     ReplyState replyState() const { return replyState_; }
     int32_t quietTicks() const { return quietTicks_; }

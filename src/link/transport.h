@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -73,6 +74,24 @@ public:
     virtual void SetFlowControl(TFlowControl flowControl) = 0;
 };
 
+// A port that can say when bytes have come, so that whoever runs the link's
+// ticks may sleep instead of looking at every reading tick. A notice is a
+// hint: one may come with nothing left to read, and a line that has hung up
+// may bring one at every turn of the event loop for as long as it is
+// watched, so a watcher that hears nothing come stops watching.
+class ArrivalNotice {
+public:
+    virtual ~ArrivalNotice() = default;
+
+    // Called on the GUI thread while the port is watched and received bytes
+    // wait unread, or the device has gone away under the open port; again at
+    // every turn of the event loop until Read has taken them (or found the
+    // device gone), and never from inside a call to the port.
+    virtual void SetArrivalHandler(std::function<void()> arrived) = 0;
+    // Off by default, and off costs nothing.
+    virtual void WatchArrivals(bool watch) = 0;
+};
+
 // The port the link drives: it moves bytes and nothing else. All calls come
 // from the GUI thread; Read and Write never wait for the line.
 //
@@ -105,6 +124,10 @@ public:
     // The line format, where the port has a line to set; null where it has
     // none (a plain network socket), and then the line is as it is.
     virtual LineControl* Line() { return nullptr; }
+
+    // Notices of arriving bytes, where the port can give them; null where it
+    // cannot, and then whoever runs the ticks looks at every one of them.
+    virtual ArrivalNotice* Arrivals() { return nullptr; }
 
     // What the port last opened, or tried to, is, for people: the device and
     // the adapter behind it ("/dev/ttyUSB0 - FT232R USB UART (opened as

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 #include "case_name.h"
 #include "fake_instrument.h"
@@ -120,6 +121,31 @@ TEST_F(ReplyScannerTest, NothingIsReadWhileReplied) {
     Scan();  // read on the first tick after quiet; an unasked frame is taken
     EXPECT_TRUE(device.rx.empty());
     EXPECT_EQ(scanner.replyState(), ReplyState::replied);
+}
+
+// A drive that runs the ticks late must know which one reads: the ones
+// before it only count the quiet, whatever waits in the port.
+TEST_F(ReplyScannerTest, TicksUntilReadNamesTheFirstTickThatReads) {
+    for (int32_t quietLimit = 0; quietLimit <= 8; ++quietLimit) {
+        for (int32_t quietSoFar = 0; quietSoFar <= quietLimit; ++quietSoFar) {
+            SCOPED_TRACE("quiet limit " + std::to_string(quietLimit) + ", " +
+                         std::to_string(quietSoFar) + " quiet ticks counted");
+            ReplyScanner scanner(device);  // replied, as after a reply
+            scanner.SetQuietLimit(quietLimit);
+            for (int32_t tick = 0; tick < quietSoFar && tick + 1 < quietLimit; ++tick)
+                EXPECT_FALSE(scanner.Timer0Timer(false));
+            const int32_t first = scanner.TicksUntilRead();
+            device.rx.clear();
+            Arrive("x");
+            for (int32_t tick = 1; tick < first; ++tick) {
+                EXPECT_FALSE(scanner.Timer0Timer(false));
+                EXPECT_EQ(device.rx.size(), 1u) << "read at tick " << tick << " of " << first;
+            }
+            EXPECT_FALSE(scanner.Timer0Timer(false));
+            EXPECT_TRUE(device.rx.empty()) << "not read at tick " << first;
+            EXPECT_EQ(scanner.TicksUntilRead(), 1) << "the line is read at every tick now";
+        }
+    }
 }
 
 TEST_F(ReplyScannerTest, QuietLimitZeroGivesQuietOnTheFirstTick) {

@@ -2,12 +2,15 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
 #include "link/framing.h"
 #include "platform/system_language.h"
+#include "session/due_tick_drive.h"
 #include "session/file_problem_texts.h"
+#include "session/steady_drive_clock.h"
 #include "settings/config_file.h"
 
 namespace vantiro {
@@ -22,12 +25,34 @@ void PanelSession::RowsDisplay::SetRowText(DisplayRow row, const std::string& te
 
 PanelSession::PanelSession(std::string appDir, const TransportFactory& makeTransport,
                            QObject* parent)
+    : PanelSession(std::move(appDir), makeTransport, nullptr, Waking::whenDue, parent) {}
+
+PanelSession::PanelSession(std::string appDir, const TransportFactory& makeTransport,
+                           DriveClock& clock, Waking waking, QObject* parent)
+    : PanelSession(std::move(appDir), makeTransport, &clock, waking, parent) {}
+
+PanelSession::PanelSession(std::string appDir, const TransportFactory& makeTransport,
+                           DriveClock* clock, Waking waking, QObject* parent)
     : QObject(parent),
       appDir_(std::move(appDir)),
+      ownClock_(clock ? nullptr : std::make_unique<SteadyDriveClock>()),
+      clock_(clock ? *clock : *ownClock_),
+      born_(clock_.Now()),
       transport_(makeTransport(appDir_)),
-      link_(*transport_, rows_),
-      reading_(DisplayReading::FromRows({}, {}, std::nullopt)),
-      drive_([this] { Timer0Timer(); }, [this] { Timer1Timer(); }, this) {
+      gate_(*transport_),
+      // A tick is traced at its own instant, however late the drive runs it.
+      trace_([this] {
+          return std::chrono::duration_cast<std::chrono::milliseconds>(drive_->Instant() - born_)
+              .count();
+      }),
+      link_(gate_, rows_),
+      reading_(DisplayReading::FromRows({}, {}, std::nullopt)) {
+    const TickDrive::Ticks ticks{[this] { RunTimer0(); }, [this] { RunTimer1(); }};
+    if (waking == Waking::everyTick)
+        drive_ = std::make_unique<EveryTickDrive>(clock_, gate_, ticks);
+    else
+        drive_ = std::make_unique<DueTickDrive>(clock_, gate_, ticks, link_,
+                                                [this] { return ChangesToTell(); });
     link_.SetLanguage(IsChineseSystem());
     trace_.onWriteFailed = [this](const QString& reason) {
         ListenToLink();
@@ -44,7 +69,7 @@ void PanelSession::Start() {
     started_ = true;
     LoadConfig();
     TellChanges();
-    drive_.Start();
+    drive_->Start();
 }
 
 void PanelSession::LoadConfig() {
@@ -55,38 +80,55 @@ void PanelSession::LoadConfig() {
 }
 
 bool PanelSession::Finish() {
+    drive_->CatchUp();
     if (link_.PortOpen()) link_.ClosePort();
+    drive_->Replan();
     return SaveConfig(appDir_, savedSettings_);
 }
 
+// A press comes after the ticks whose time has passed, and may make one due
+// sooner than the drive was to wake.
 void PanelSession::PressKey(char code) {
+    drive_->CatchUp();
     link_.QueueCommand(KeyCommand(code));
+    drive_->Replan();
 }
 
 bool PanelSession::TypeKey(char code) {
-    return link_.TypeKey(KeyCommand(code));
+    drive_->CatchUp();
+    const bool taken = link_.TypeKey(KeyCommand(code));
+    drive_->Replan();
+    return taken;
 }
 
 void PanelSession::SwitchLanguage(bool chinese) {
+    drive_->CatchUp();
     link_.QueueCommand(std::string(chinese ? Command::SwitchToChinese : Command::SwitchToEnglish));
     link_.SetLanguage(chinese);
+    drive_->Replan();
 }
 
 void PanelSession::AskFor9600() {
+    drive_->CatchUp();
     link_.QueueCommand(std::string(Command::Set9600));
     // Stored for the next start only; the link stays on the port in use.
     savedSettings_ = {1, 9600, 0, 8, 1, savedSettings_.keySound};
     link_.OpenPort();
+    drive_->Replan();
 }
 
 void PanelSession::HoldPortForSetup() {
+    drive_->CatchUp();
     link_.ClosePort();
+    drive_->Replan();
 }
 
 void PanelSession::FinishSetup(const SettingsRecord& settings, uint32_t portInUse) {
+    drive_->CatchUp();
     savedSettings_ = settings;
     link_.SetPort(portInUse);
     link_.OpenPort();
+    drive_->Replan();
 }
 
 bool PanelSession::StartTrace(const QString& path) {
@@ -124,13 +166,24 @@ void PanelSession::StopRecording() {
     recorder_.Close();
 }
 
+// By hand, a tick reads whatever the port holds when it runs.
 void PanelSession::Timer0Timer() {
+    drive_->Stop();
+    gate_.Admit();
+    RunTimer0();
+}
+
+void PanelSession::Timer1Timer() {
+    drive_->Stop();
+    RunTimer1();
+}
+
+void PanelSession::RunTimer0() {
     link_.Timer0Timer();
 }
 
 // The display is written at the supervisor's tick, so that is when it changes.
-
-void PanelSession::Timer1Timer() {
+void PanelSession::RunTimer1() {
     link_.Timer1Timer();
     TellChanges();
 }
@@ -154,23 +207,36 @@ void PanelSession::TellChanges() {
     }
     // Every tick, so that it knows how long each value stood.
     trend_.Take(reading_);
-    LinkStatus status{link_.Supervisor().linkPhase(), link_.PortOpen(), link_.WhyPortNotOpen()};
-    if (status != status_) {
+    if (LinkStatus status = CurrentStatus(); status != status_) {
         status_ = std::move(status);
         emit linkChanged(status_);
     }
 }
 
+// What the reply scanner, a press or a refused opening changed between
+// supervisor ticks is told at the next one.
+bool PanelSession::ChangesToTell() const {
+    return rows_.changed || ShownCursor() != reading_.cursor || CurrentStatus() != status_;
+}
+
 DisplayReading PanelSession::ShownReading() const {
-    const uint32_t column = link_.CursorColumn();
-    const bool shown = link_.PortOpen() && link_.Supervisor().linkPhase() == LinkPhase::running &&
-                       column < kNoCursor;
     const auto bytes = [this](int row) {
         const std::string& text = rows_.bytes[row];
         return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
     };
-    return DisplayReading::FromRows(
-        bytes(0), bytes(1), shown ? std::optional<int>(static_cast<int>(column)) : std::nullopt);
+    return DisplayReading::FromRows(bytes(0), bytes(1), ShownCursor());
+}
+
+std::optional<int> PanelSession::ShownCursor() const {
+    const uint32_t column = link_.CursorColumn();
+    if (link_.PortOpen() && link_.Supervisor().linkPhase() == LinkPhase::running &&
+        column < kNoCursor)
+        return static_cast<int>(column);
+    return std::nullopt;
+}
+
+LinkStatus PanelSession::CurrentStatus() const {
+    return {link_.Supervisor().linkPhase(), link_.PortOpen(), link_.WhyPortNotOpen()};
 }
 
 // An untraced link has no observer, so it pays nothing for the trace.

@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "link/device_link.h"
 #include "link/transport.h"
+#include "session/arrival_gate.h"
 #include "session/display_reading.h"
 #include "session/display_recorder.h"
+#include "session/drive_clock.h"
 #include "session/line_trace.h"
 #include "session/link_status.h"
 #include "session/tick_drive.h"
@@ -35,12 +38,22 @@ using DisplayRows = std::array<std::string, 3>;
 // After each tick it tells what changed, once: the rows' bytes (the cursor's
 // blinking included), what the display shows (decoded; blinking is no
 // change), and the link's state.
+//
+// Its drive wakes only when a tick is due (DueTickDrive) and runs the ticks
+// between late, in order; anything from outside that changes the link (a
+// press, the setup dialog) first has the ticks whose time has passed run.
 class PanelSession : public QObject {
     Q_OBJECT
 public:
+    enum class Waking { whenDue, everyTick };
+
     // appDir holds Vantiro.cfg and the "COMn" entries.
     PanelSession(std::string appDir, const TransportFactory& makeTransport,
                  QObject* parent = nullptr);
+    // The ticks kept by clock, the trace's times too, with the drive that
+    // wakes as asked: a test's choice.
+    PanelSession(std::string appDir, const TransportFactory& makeTransport, DriveClock& clock,
+                 Waking waking, QObject* parent = nullptr);
     ~PanelSession() override;
 
     // The program's start: reads Vantiro.cfg (defaults when it is missing or
@@ -97,7 +110,8 @@ public:
     TrendStore& Trend() { return trend_; }
 
     // The link's two ticks, as the drive runs them (every 40 and 100 ms);
-    // a test may run them by hand instead of starting the session.
+    // a test may run them by hand instead: the drive then stops, and the
+    // caller runs every tick from then on.
     void Timer0Timer();
     void Timer1Timer();
 
@@ -120,14 +134,27 @@ private:
         void SetRowText(DisplayRow row, const std::string& text) override;
     };
 
+    // Without a clock, on the system's own.
+    PanelSession(std::string appDir, const TransportFactory& makeTransport, DriveClock* clock,
+                 Waking waking, QObject* parent);
+    void RunTimer0();
+    void RunTimer1();
     void TellChanges();
+    bool ChangesToTell() const;
     DisplayReading ShownReading() const;
+    std::optional<int> ShownCursor() const;
+    LinkStatus CurrentStatus() const;
     void ListenToLink();
     void Problem(const char* text, const QString& path, const QString& reason);
     void LoadConfig();
 
     std::string appDir_;
+    std::unique_ptr<DriveClock> ownClock_;  // when no clock was given
+    DriveClock& clock_;
+    DriveClock::Time born_;
     std::unique_ptr<Transport> transport_;
+    // The link reads only what the drive lets through.
+    ArrivalGate gate_;
     RowsDisplay rows_;
     // The link tells the trace, so that outlives it.
     LineTrace trace_;
@@ -137,7 +164,7 @@ private:
     SettingsRecord savedSettings_;
     DisplayReading reading_;
     LinkStatus status_;
-    TickDrive drive_;
+    std::unique_ptr<TickDrive> drive_;
     QString demoNote_;
     bool started_ = false;
 };

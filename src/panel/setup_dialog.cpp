@@ -94,8 +94,7 @@ QFrame* MakeDoubleBevelPanel(QWidget* dialog, const QRect& box) {
 // "COM n" is only a name here; the tip says which device or network port it
 // opens and what that is. The ports are counted once per showing, not once
 // per entry.
-void ShowPortTips(QComboBox* list) {
-    const std::string appDir = AppDir();
+void ShowPortTips(QComboBox* list, const std::string& appDir) {
     const std::vector<SerialPort> present = SerialPortsPresent();
     for (int port = 1; port <= kPortCount; ++port) {
         const std::string tip = PortDescription(port, appDir, present);
@@ -103,11 +102,11 @@ void ShowPortTips(QComboBox* list) {
     }
 }
 
-QComboBox* MakePortList(QWidget* panel, const QRect& box) {
+QComboBox* MakePortList(QWidget* panel, const QRect& box, const std::string& appDir) {
     QStringList entries;
     for (int port = 1; port <= kPortCount; ++port) entries << QString("COM %1").arg(port);
     QComboBox* list = MakeList(panel, "portBox", entries, box);
-    ShowPortTips(list);
+    ShowPortTips(list, appDir);
     list->setToolTip(QStringLiteral(
         "Right-click to point the port shown at a device server on the network, or back at "
         "its serial port"));
@@ -117,8 +116,7 @@ QComboBox* MakePortList(QWidget* panel, const QRect& box) {
 
 // Sets or clears the port's network address; the entry is written at once
 // and counts from the port's next opening.
-std::string ChangeNetworkAddress(QWidget* parent, int port, bool clear) {
-    const std::string appDir = AppDir();
+std::string ChangeNetworkAddress(QWidget* parent, int port, bool clear, const std::string& appDir) {
     if (clear) return ClearNetworkEntry(port, appDir);
     const PortEntry entry = ReadPortEntry(port, appDir);
     bool ok = false;
@@ -151,11 +149,13 @@ int BaudEntry(uint32_t baud) {
 
 }  // namespace
 
-SetupDialog::SetupDialog(const SettingsRecord& stored, uint32_t port, QWidget* parent)
+SetupDialog::SetupDialog(const SettingsRecord& stored, uint32_t port, QWidget* parent,
+                         std::string portDir)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       settings(stored),
-      portInUse(port) {
+      portInUse(port),
+      portDir(std::move(portDir)) {
     setWindowTitle("Communication Setup");
     setFixedSize(203, 276);
     setFont(ClassicUiFont());
@@ -176,7 +176,7 @@ SetupDialog::SetupDialog(const SettingsRecord& stored, uint32_t port, QWidget* p
     MakeCaption(panel, "dataBitsLabel", "DataBit", QRect(16, 88, 43, 13));
     MakeCaption(panel, "parityLabel", "Parity", QRect(16, 120, 33, 13));
     MakeCaption(panel, "stopBitsLabel", "StopBit", QRect(16, 152, 42, 13));
-    portBox = MakePortList(panel, QRect(72, 20, 65, 21));
+    portBox = MakePortList(panel, QRect(72, 20, 65, 21), this->portDir);
     baudBox = MakeList(panel, "baudBox", BaudEntries(), QRect(72, 52, 97, 21));
     dataBitsBox = MakeList(panel, "dataBitsBox", {"5", "6", "7", "8"}, QRect(72, 84, 41, 21));
     parityBox = MakeList(panel, "parityBox", {"None", "ODD", "EVEN"}, QRect(72, 116, 65, 21));
@@ -200,7 +200,7 @@ SetupDialog::SetupDialog(const SettingsRecord& stored, uint32_t port, QWidget* p
 // The menu acts on the port the list shows, which OK will make the one in use.
 void SetupDialog::onPortMenuRequested(const QPoint& at) {
     const int port = portBox->currentIndex() + 1;
-    const PortEntry entry = ReadPortEntry(port, AppDir());
+    const PortEntry entry = ReadPortEntry(port, portDir);
     QMenu menu(this);
     QAction* set = menu.addAction(QStringLiteral("Network address for COM %1...").arg(port));
     QAction* clear = menu.addAction(QStringLiteral("Serial port for COM %1").arg(port));
@@ -208,9 +208,9 @@ void SetupDialog::onPortMenuRequested(const QPoint& at) {
                       entry.kind == PortEntry::Kind::malformed);
     QAction* chosen = menu.exec(portBox->mapToGlobal(at));
     if (chosen == nullptr) return;
-    const std::string problem = ChangeNetworkAddress(this, port, chosen == clear);
+    const std::string problem = ChangeNetworkAddress(this, port, chosen == clear, portDir);
     if (!problem.empty()) ShowErrorBox(QString::fromLocal8Bit(problem.c_str()), this);
-    ShowPortTips(portBox);
+    ShowPortTips(portBox, portDir);
 }
 
 void SetupDialog::ShowSettings() {

@@ -2,7 +2,9 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <string>
 
+#include "platform/app_dir.h"
 #include "settings/settings_record.h"
 
 class QCheckBox;
@@ -21,7 +23,10 @@ class SetupDialog : public QDialog {
     Q_OBJECT
 
 public:
-    SetupDialog(const SettingsRecord& stored, uint32_t port, QWidget* parent = nullptr);
+    // portDir holds the "COMn" entries that the port list names and its menu
+    // changes: the session's folder, which a demo keeps apart from the user's.
+    SetupDialog(const SettingsRecord& stored, uint32_t port, QWidget* parent = nullptr,
+                std::string portDir = AppDir());
 
     // The record as the dialog leaves it. Unusable values are put right when
     // it opens, and those corrections stand whatever closes it; OK adds the
@@ -46,6 +51,7 @@ private:
 
     SettingsRecord settings;
     uint32_t portInUse;
+    std::string portDir;
 
     QComboBox* portBox;
     QComboBox* baudBox;

@@ -58,7 +58,8 @@ void MainWindow::onCloseClicked() {
 // it was closed: with the port chosen by OK, or the one in use before.
 void MainWindow::onConfigClicked() {
     session.HoldPortForSetup();
-    SetupDialog dialog(session.SavedSettings(), session.Link().ActiveSettings().port, this);
+    SetupDialog dialog(session.SavedSettings(), session.Link().ActiveSettings().port, this,
+                       session.AppDir());
     dialog.exec();  // the ticks, and so the link, go on meanwhile
     // What the dialog put right when it opened stands even after Cancel.
     session.FinishSetup(dialog.Settings(), dialog.PortInUse());

@@ -24,6 +24,8 @@
 #include "panel/picture_file.h"
 #include "panel/setup_dialog.h"
 #include "panel_under_test.h"
+#include "platform/port_entry.h"
+#include "platform/serial_ports.h"
 #include "settings/config_file.h"
 #include "widget_lookup.h"
 
@@ -517,6 +519,24 @@ TEST_F(MainWindowTest, ConfigWithOkReopensOnTheChosenPortWhileTheLinkRunsOn) {
     EXPECT_TRUE(device.Active());
     EXPECT_EQ(session->SavedSettings(), (SettingsRecord{5, 19200, 0, 8, 2, 0}));
     EXPECT_TRUE(window->findChildren<SetupDialog*>().isEmpty()) << "the dialog is gone";
+}
+
+// The Config button's dialog names (and its menu changes) the "COMn"
+// entries of the session's folder, which for a demo is not the user's.
+TEST_F(MainWindowTest, TheSetupDialogNamesThePortsOfTheSessionsFolder) {
+    std::string problem;
+    const auto address = ParseNetworkAddress("socket://127.0.0.1:4001", &problem);
+    ASSERT_TRUE(address) << problem;
+    ASSERT_EQ(SetNetworkEntry(8, Folder(), *address), "");
+    window->show();
+    QString tip;
+    WhenTheDialogIsUp(100, [&tip](SetupDialog& dialog) {
+        tip = Find<QComboBox>(&dialog, "portBox")->itemData(7, Qt::ToolTipRole).toString();
+        QTest::mouseClick(Find<QPushButton>(&dialog, "cancelButton"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Control<QToolButton>("configButton"), Qt::LeftButton);
+    EXPECT_EQ(tip.toStdString(), PortDescription(8, Folder(), SerialPortsPresent()));
+    EXPECT_TRUE(tip.contains("127.0.0.1:4001")) << qPrintable(tip);
 }
 
 TEST_F(MainWindowTest, ConfigWithCancelReopensThePortInUseKeepingTheCorrections) {

@@ -28,7 +28,7 @@ constexpr Option kOptions[] = {
     {"--demo", "[=CHOICES]",
      "run on a simulated instrument, opening no port and keeping no settings; CHOICES, comma-"
      "separated: garbage, delay=MS, split=N, silent-at=T, silent-for=D, silent-after=N, baud=N, "
-     "parity=P, language=L",
+     "parity=P",
      nullptr, &CommandLine::demo, true},
     {"--trend", "", "open the trend of the display's values with the panel", &CommandLine::trend},
     {"--list-ports", "", "print what COM1 to COM8 open, and end", &CommandLine::listPorts},

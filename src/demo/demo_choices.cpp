@@ -7,10 +7,11 @@ namespace vantiro {
 namespace {
 
 // The simulator's options that a demo can take: those about the
-// pseudo-terminal, its symlink and a log file have nothing to act on.
-constexpr std::string_view kChoiceNames[] = {"garbage",      "delay",     "split",
-                                             "silent-after", "silent-at", "silent-for",
-                                             "baud",         "parity",    "language"};
+// pseudo-terminal, its symlink and a log file have nothing to act on, and
+// the display's language is the panel's to set once it finds the
+// instrument.
+constexpr std::string_view kChoiceNames[] = {"garbage",   "delay",      "split", "silent-after",
+                                             "silent-at", "silent-for", "baud",  "parity"};
 
 bool IsChoice(std::string_view choice) {
     const std::string_view name = choice.substr(0, choice.find('='));

@@ -24,8 +24,8 @@ struct DemoChoices {
 // CHOICES is a comma-separated list of the simulator's options that make
 // sense without a pseudo-terminal, named without their dashes and given
 // their values after "=": garbage, delay=MS, split=N, silent-after=N,
-// silent-at=T, silent-for=D, baud=N, parity=P and language=L, with the
-// simulator's meanings and limits. A choice that is not one of them, or
+// silent-at=T, silent-for=D, baud=N and parity=P, with the simulator's
+// meanings and limits. A choice that is not one of them, or
 // whose value the simulator would refuse, is ignored and the rest stand;
 // a later choice of the same name wins.
 DemoChoices ParseDemoChoices(std::string_view choices);

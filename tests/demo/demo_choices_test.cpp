@@ -25,7 +25,7 @@ TEST(DemoChoices, WithoutChoicesTheInstrumentRunsAt2400WithoutParityOrFaults) {
 TEST(DemoChoices, TakeTheSimulatorsOptionsByName) {
     const DemoChoices parsed = ParseDemoChoices(
         "garbage,delay=250,split=3,silent-at=20,silent-for=10,silent-after=50,baud=4800,"
-        "parity=odd,language=zh");
+        "parity=odd");
     EXPECT_TRUE(parsed.ignored.empty());
     const sim::Options& o = parsed.instrument;
     EXPECT_TRUE(o.shaping.garbage);
@@ -36,13 +36,13 @@ TEST(DemoChoices, TakeTheSimulatorsOptionsByName) {
     EXPECT_EQ(o.silence.afterReplies, 50u);
     EXPECT_EQ(o.baud, 4800u);
     EXPECT_EQ(o.parity, sim::Parity::Odd);
-    EXPECT_EQ(o.language, sim::Language::Chinese);
 }
 
 // One wrong choice costs only itself; each is named with why.
 TEST(DemoChoices, IgnoreWhatTheyCannotTakeAndKeepTheRest) {
     const DemoChoices parsed = ParseDemoChoices(
-        "late,delay=soon,garbage,link=/tmp/COM1,log=-,help,garbage=yes,split=50,baud=9600");
+        "late,delay=soon,garbage,link=/tmp/COM1,log=-,help,language=zh,garbage=yes,split=50,"
+        "baud=9600");
     EXPECT_TRUE(parsed.instrument.shaping.garbage);
     EXPECT_EQ(parsed.instrument.shaping.delay.count(), 0);
     EXPECT_EQ(parsed.instrument.shaping.pieces, 1);
@@ -55,6 +55,7 @@ TEST(DemoChoices, IgnoreWhatTheyCannotTakeAndKeepTheRest) {
         "link=/tmp/COM1: no such choice",
         "log=-: no such choice",
         "help: no such choice",
+        "language=zh: no such choice",
         "garbage=yes: --garbage: takes no value",
         "split=50: --split: 1 to 49, not 50",
     };

@@ -127,6 +127,20 @@ TEST_F(InstalledTree, DesktopEntryMetadataIconAndProgramNameOneAnother) {
     EXPECT_TRUE(metainfo.contentRating);
 }
 
+// The desktop's menu offers the demo as an action of the program's entry:
+// the program itself, with --demo.
+TEST_F(InstalledTree, DesktopEntryOffersTheDemo) {
+    const QString entry = ReadText(DesktopFile());
+    ASSERT_FALSE(entry.isEmpty());
+    EXPECT_TRUE(DesktopEntryValue(entry, "Actions").split(';').contains("demo"))
+        << qPrintable(DesktopEntryValue(entry, "Actions"));
+    const QString group = QStringLiteral("Desktop Action demo");
+    EXPECT_EQ(DesktopEntryValue(entry, "Name", group), "Demo (simulated instrument)");
+    const QStringList exec = DesktopEntryValue(entry, "Exec", group).split(' ');
+    EXPECT_EQ(exec, QStringList({DesktopEntryValue(entry, "Exec"), "--demo"}));
+    EXPECT_TRUE(QFileInfo(Usr("bin/" + exec.value(0))).isExecutable());
+}
+
 // The program tells an installed copy by share/vantiro beside its bin
 // folder, so the folder must be installed with something in it.
 TEST_F(InstalledTree, TheProgramsOwnFolderIsInstalled) {

@@ -44,13 +44,15 @@ inline ToolResult RunTool(const QString& program, const QStringList& arguments,
     return result;
 }
 
-// The value of key in the [Desktop Entry] group of a desktop file's text; a
-// null string when it is absent.
-inline QString DesktopEntryValue(const QString& text, const QString& key) {
+// The value of key in a group of a desktop file's text, by default the
+// [Desktop Entry] group; a null string when it is absent.
+inline QString DesktopEntryValue(const QString& text, const QString& key,
+                                 const QString& group = QStringLiteral("Desktop Entry")) {
     bool inEntry = false;
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
         const QString line = raw.trimmed();
-        if (line.startsWith(QLatin1Char('['))) inEntry = line == QLatin1String("[Desktop Entry]");
+        if (line.startsWith(QLatin1Char('[')))
+            inEntry = line == QLatin1Char('[') + group + QLatin1Char(']');
         if (inEntry && line.startsWith(key + QLatin1Char('=')))
             return line.mid(key.size() + 1).trimmed();
     }

@@ -28,6 +28,8 @@ public:
     int Write(const uint8_t* data, int length) override { return current_->Write(data, length); }
     void Purge() override { current_->Purge(); }
     LineControl* Line() override { return this; }
+    // The notices of the port opened last, where it gives them.
+    ArrivalNotice* Arrivals() override { return current_->Arrivals(); }
     std::string Description() const override;
 
     void SetBaud(TBaudRate baud) override;

@@ -32,6 +32,10 @@ SerialTransport::SerialTransport(std::string portDir, DeviceRoots roots,
     QObject::connect(&writable_, &QSocketNotifier::activated, &writable_, [this] {
         if (Active()) SendQueued();
     });
+    // The handler may replace itself.
+    QObject::connect(&readable_, &QSocketNotifier::activated, &readable_, [this] {
+        if (const std::function<void()> arrived = arrived_) arrived();
+    });
 }
 
 SerialTransport::~SerialTransport() {
@@ -78,6 +82,8 @@ void SerialTransport::Open() {
     }
     handle_ = handle;
     writable_.setSocket(handle_);
+    readable_.setSocket(handle_);
+    readable_.setEnabled(watched_);
     assignments_.Opened(target_, present);
 }
 
@@ -95,6 +101,7 @@ void SerialTransport::Close() {
 // went away under an open port, the link's time-outs notice the silence.
 void SerialTransport::DropDevice() {
     writable_.setEnabled(false);
+    readable_.setEnabled(false);
     serial_native::CloseDevice(handle_);
     handle_ = serial_native::kNoDevice;
     lock_.Release();
@@ -154,6 +161,11 @@ void SerialTransport::SetStopBits(TStopBits) {
 
 void SerialTransport::SetFlowControl(TFlowControl) {
     Close();
+}
+
+void SerialTransport::WatchArrivals(bool watch) {
+    watched_ = watch;
+    readable_.setEnabled(watch && Active());
 }
 
 // A closed port hears nothing: bytes from before the opening (or sent in

@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,15 @@ namespace vantiro {
 // instrument does not wake the event loop. Taking them late loses nothing the
 // 255-byte receive queue would have kept: the queue only empties at a Read, so
 // whatever arrived after it filled would have been dropped anyway, and the
-// operating system keeps the oldest bytes, never the newest.
+// operating system keeps the oldest bytes, never the newest. Only while its
+// arrivals are watched does the event loop wake for them, and for a device
+// that hangs up.
 //
 // The line always runs with two stop bits, without flow control, with DTR and
 // RTS on. A pseudo-terminal forces 8 data bits and no parity; that is
 // accepted there, while a real port that does not take the asked format
 // refuses the opening.
-class SerialTransport : public Transport, public LineControl {
+class SerialTransport : public Transport, public LineControl, public ArrivalNotice {
 public:
     static constexpr size_t kQueueLimit = 255;
 
@@ -54,6 +57,7 @@ public:
     int Write(const uint8_t* data, int length) override;
     void Purge() override;
     LineControl* Line() override { return this; }
+    ArrivalNotice* Arrivals() override { return this; }
     std::string Description() const override;
 
     void SetBaud(TBaudRate baud) override;
@@ -61,6 +65,11 @@ public:
     void SetByteSize(int byteSize) override;
     void SetStopBits(TStopBits stopBits) override;
     void SetFlowControl(TFlowControl flowControl) override;
+
+    void SetArrivalHandler(std::function<void()> arrived) override {
+        arrived_ = std::move(arrived);
+    }
+    void WatchArrivals(bool watch) override;
 
 private:
     void Open();
@@ -85,6 +94,10 @@ private:
     UucpLock lock_;
     // Enabled only while the device has refused part of unsent_.
     QSocketNotifier writable_{QSocketNotifier::Write};
+    // Enabled only while the device is open and its arrivals are watched.
+    QSocketNotifier readable_{QSocketNotifier::Read};
+    bool watched_ = false;
+    std::function<void()> arrived_;
 };
 
 }  // namespace vantiro

@@ -167,6 +167,12 @@ protected:
                 return true;
         return false;
     }
+    // A second copy shows its refusal box instead of the panel.
+    bool RefusedByAnotherCopy() const {
+        return !x.Xdotool({"search", "--onlyvisible", "--pid", QString::number(panel->processId()),
+                           "--name", "^Vantiro Error$"})
+                    .isEmpty();
+    }
     std::string Why() const {
         return "recording:\n" + ReadAll(Recording()).right(1500).toStdString() + "\ntrace:\n" +
                ReadAll(Trace()).right(3000).toStdString();
@@ -186,7 +192,8 @@ TEST_F(DemoE2E, MirrorsTheSimulatedInstrumentTakesAKeyAndLeavesTheUsersSettingsA
     QString window;
     ASSERT_TRUE(WaitFor([&] { return !(window = x.PanelWindowOf(panel->processId())).isEmpty(); },
                         kWindowMs))
-        << "no panel window; panel " << (panel->state() == QProcess::Running ? "running" : "ended");
+        << "no panel window; panel " << (panel->state() == QProcess::Running ? "running" : "ended")
+        << (RefusedByAnotherCopy() ? ", refused: another copy holds the one-copy guard" : "");
     EXPECT_EQ(x.Xdotool({"getwindowname", window}), "Vantiro - Demo (simulated instrument)");
 
     // Found at the sixth step of the search, and mirrored: a reading that moves.

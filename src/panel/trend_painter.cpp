@@ -78,8 +78,10 @@ void PaintLine(QPainter& painter, const std::vector<TrendColumn>& columns, const
     };
     for (size_t c = 0; c < columns.size(); ++c) {
         const TrendColumn& column = columns[c];
-        if (column.slotCount == 0) continue;  // between two slots: the line goes on
-        if (column.values == 0 || column.startsWithGap) flush();
+        // A column between two slots leaves the line whole; a gap, and so a
+        // column of gaps only, breaks it.
+        if (column.slotCount == 0) continue;
+        if (column.startsWithGap) flush();
         if (column.values == 0) continue;
         const double x = plot.left() + static_cast<double>(c) + 0.5;
         for (const double v : {column.first, column.min, column.max, column.last}) {

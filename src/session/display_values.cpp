@@ -83,7 +83,8 @@ qsizetype MarkLength(const QString& row, qsizetype i) {
     return marks >= (mark == QLatin1Char('-') ? 2 : 1) ? end - i : 0;
 }
 
-// The longest known unit at i, ended by anything but a letter.
+// The longest known unit at i. Letters after it ("kPaX") are a word of
+// their own, which no value row holds.
 QString UnitAt(const QString& row, qsizetype i) {
     QString found;
     for (const char16_t* unit : kUnits) {
@@ -92,7 +93,6 @@ QString UnitAt(const QString& row, qsizetype i) {
         if (end > row.size() || text.size() <= found.size()) continue;
         if (QStringView(row).sliced(i, text.size()).compare(text, Qt::CaseInsensitive) != 0)
             continue;
-        if (end < row.size() && row[end].isLetter()) continue;
         found = text;
     }
     return found;

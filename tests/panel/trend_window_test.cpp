@@ -298,7 +298,10 @@ TEST_F(TrendWindowTest, ItsTextsFollowThePanelsLanguageAndNameItsControls) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantiro trend"));
 
     chinese = true;  // the panel's Cn button
-    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Vantiro 趋势"), 5000);
+    // Told at the window's next redraw; QTRY_* would fail without telling
+    // GoogleTest.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->windowTitle() == QStringLiteral("Vantiro 趋势"); }, 5000));
     QStringList shown;
     for (const char* name : controls) {
         auto* button = Find<QToolButton>(window.get(), name);

@@ -168,11 +168,12 @@ TEST_F(TraceAndRecordE2E, TheTraceOfASearchHoldsProbesUpGreetingLanguageAndPolls
         bool whole;  // the whole text, or a part of it
     };
     const Expected expected[] = {
-        {"--", "COM1 opened: ", false},
+        // The port's line names what stands behind COM1 before " opened".
+        {"--", " opened: ", false},
         {"--", "search step 0: 9600 baud, no parity", true},
         {"tx", "\\r\\r\\rDL\\r", true},
         {"--", "search step 5: 2400 baud, no parity", true},
-        {"--", "COM1 opened: 2400 baud, no parity, 8 data bits, 2 stop bits", true},
+        {"--", " opened: 2400 baud, no parity, 8 data bits, 2 stop bits", false},
         {"tx", "\\r\\r\\rDL\\r", true},
         {"rx", "UP", false},
         {"--", "found: \"UP\" at 2400 baud, no parity", true},
@@ -183,6 +184,9 @@ TEST_F(TraceAndRecordE2E, TheTraceOfASearchHoldsProbesUpGreetingLanguageAndPolls
         {"tx", kPoll, true},
         {"tx", kPoll, true},
     };
+    for (const TraceLine& line : lines)
+        if (line.text.contains(QLatin1String(" opened: ")))
+            EXPECT_TRUE(line.text.startsWith(QLatin1String("COM1 "))) << line.text.toStdString();
     qsizetype at = 0;
     for (const Expected& e : expected) {
         while (at < lines.size() &&

@@ -76,9 +76,10 @@ TEST(PackageControl, VersionIsTheProjectsAndDependenciesCoverLibrariesAndFonts) 
     EXPECT_EQ(Field("Package"), "vantiro");
     EXPECT_EQ(Field("Version"), QStringLiteral(VANTIRO_VERSION));
     const QString depends = Field("Depends");
-    // From dpkg-shlibdeps: what the two programs link.
+    // From dpkg-shlibdeps: what the two programs link. The serial port is
+    // opened by the program itself, so Qt's serial port library is not among them.
     for (const char* library : {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6",
-                                "libqt6widgets6", "libqt6serialport6"})
+                                "libqt6widgets6", "libqt6network6", "libqt6svg6"})
         EXPECT_TRUE(depends.contains(QLatin1String(library) + " (>="))
             << library << " in " << qPrintable(depends);
     // The rows' fixed-pitch and Latin faces, and the Chinese one.

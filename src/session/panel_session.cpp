@@ -189,13 +189,17 @@ void PanelSession::RunTimer1() {
 }
 
 void PanelSession::TellChanges() {
+    const bool rowsDiffer = rows_.changed;
     if (rows_.changed) {
         rows_.changed = false;
         emit rowsChanged(rows_.bytes);
     }
     // The cursor shows only while the link is running, so what is shown can
-    // change with the phase even when no row's bytes do.
-    if (DisplayReading now = ShownReading(); now != reading_) {
+    // change with the phase even when no row's bytes do. The rows are read
+    // afresh only when one of the two may have changed: most ticks change
+    // neither.
+    DisplayReading now;
+    if ((rowsDiffer || ShownCursor() != reading_.cursor) && (now = ShownReading()) != reading_) {
         reading_ = std::move(now);
         if (recorder_.Recording()) {
             const QString path = recorder_.Path();

@@ -25,7 +25,7 @@
 #include "platform/single_instance.h"
 #include "platform/system_language.h"
 #include "serial/com_port_transport.h"
-#include "serial/serial_transport.h"
+#include "serial/native_serial_transport.h"
 #include "session/panel_session.h"
 #include "vantiro_assets.h"
 
@@ -48,7 +48,7 @@ void Run(const CommandLine& commandLine) {
         // Port n is the serial port it opens, or the port on the network
         // that its COMn entry names: decided at each opening.
         return std::make_unique<ComPortTransport>(portDir,
-                                                  std::make_unique<SerialTransport>(portDir),
+                                                  std::make_unique<NativeSerialTransport>(portDir),
                                                   std::make_unique<NetworkTransport>());
     };
     PanelSession session(demo ? demo->SettingsDir() : AppDir(), demo ? demo->Ports() : ports);

@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSaveFile>
+#ifdef VANTIRO_SVG_PICTURES
 #include <QSvgGenerator>
+#endif
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -28,6 +30,12 @@ namespace {
 
 // A picture of a window too small to read is drawn at this size at least.
 constexpr QSize kSmallestPicture(640, 360);
+// A Qt without its Svg module (the one built for Windows) writes PNG only.
+#ifdef VANTIRO_SVG_PICTURES
+const QString kPictureFilters = QStringLiteral("PNG (*.png);;SVG (*.svg)");
+#else
+const QString kPictureFilters = QStringLiteral("PNG (*.png)");
+#endif
 // A following view is redrawn when its newest pixel column has moved on,
 // but at most twice a second and at least every five seconds.
 constexpr qint64 kFastestRefreshMs = 500;
@@ -181,6 +189,7 @@ bool TrendWindow::SavePicture(const QString& path, QString* problem) const {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
+#ifdef VANTIRO_SVG_PICTURES
     if (QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
@@ -190,7 +199,9 @@ bool TrendWindow::SavePicture(const QString& path, QString* problem) const {
         QPainter painter(&svg);
         painter.setFont(plot_->font());
         trend.Paint(painter, QRect(QPoint(), size));
-    } else {
+    } else
+#endif
+    {
         QImage picture(size, QImage::Format_RGB32);
         {
             QPainter painter(&picture);
@@ -211,10 +222,9 @@ bool TrendWindow::ExportCsv(const QString& path, QString* problem) const {
 
 void TrendWindow::onSavePictureClicked() {
     QString filter;
-    QString path =
-        QFileDialog::getSaveFileName(this, Shown(kSaveTrendPictureText, shownInChinese_),
-                                     QDir::home().filePath(QStringLiteral("vantiro-trend.png")),
-                                     QStringLiteral("PNG (*.png);;SVG (*.svg)"), &filter);
+    QString path = QFileDialog::getSaveFileName(
+        this, Shown(kSaveTrendPictureText, shownInChinese_),
+        QDir::home().filePath(QStringLiteral("vantiro-trend.png")), kPictureFilters, &filter);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty())
         path += filter.startsWith(QLatin1String("SVG")) ? QStringLiteral(".svg")

@@ -6,8 +6,13 @@ namespace vantiro {
 // The directory that holds the program's settings file and where COMn entries
 // are looked for, without a trailing separator. A copy installed on Linux
 // keeps them per user, in $XDG_CONFIG_HOME/vantiro (~/.config/vantiro by
-// default); any other copy keeps them beside its executable.
+// default), one installed on Windows in %APPDATA%\Vantiro; any other copy
+// keeps them beside its executable.
 std::string AppDir();
+
+// On Windows, the file the installer puts beside the executable: its
+// presence makes the copy an installed one.
+inline constexpr const char* kInstalledMarker = "installed-copy.txt";
 
 // True when the executable's folder is named "bin" and its sibling
 // share/vantiro is a directory: the layout of an installed copy, wherever its

@@ -11,7 +11,11 @@
 #include "platform/executable_dir.h"
 #include "scratch_dir.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstdio>
+#else
 #include <pwd.h>
 #include <unistd.h>
 
@@ -251,6 +255,58 @@ TEST(InstalledCopyLink, IsKnownByTheResolvedExecutable) {
     EXPECT_EQ(child.ReadLine(), (root.path() / "build").string());
     EXPECT_EQ(child.CloseInputAndWait(), 0);
 }
+#endif
+
+#ifdef _WIN32
+// ---------------------------------------------------------------------------
+// On Windows the installer's marker beside the executable makes an installed
+// copy, which keeps its things in %APPDATA%\Vantiro; a portable folder keeps
+// them beside itself wherever it lies.
+
+struct WindowsCase {
+    const char* name;
+    bool marker;
+    bool appData;                   // APPDATA set, to a folder under the scratch root
+    const char* expectedUnderRoot;  // relative to the scratch root
+};
+
+void PrintTo(const WindowsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WindowsCopy : public ::testing::TestWithParam<WindowsCase> {};
+
+TEST_P(WindowsCopy, TellsWhereItKeepsItsSettings) {
+    const WindowsCase& c = GetParam();
+    ScratchDir root;
+    const fs::path folder = root.path() / "Vantiro";
+    fs::create_directories(folder);
+    const fs::path program = folder / VANTIRO_APP_DIR_PRINTER_FILE_NAME;
+    fs::copy_file(fs::path(ExecutableDir()) / VANTIRO_APP_DIR_PRINTER_FILE_NAME, program);
+    if (c.marker) std::ofstream(folder / kInstalledMarker) << "installed\n";
+
+    const std::string appData = (root.path() / "appdata").string();
+    SetEnvironmentVariableA("APPDATA", c.appData ? appData.c_str() : nullptr);
+    std::string said;
+    if (FILE* output = _popen(("\"" + program.string() + "\"").c_str(), "r")) {
+        char line[1024] = {};
+        if (std::fgets(line, sizeof line, output)) said = line;
+        EXPECT_EQ(_pclose(output), 0);
+    }
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+    SetEnvironmentVariableA("APPDATA", nullptr);
+
+    EXPECT_EQ(fs::path(said), root.path() / c.expectedUnderRoot);
+    // Telling the place makes nothing.
+    EXPECT_FALSE(fs::exists(root.path() / "appdata")) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, WindowsCopy,
+    ::testing::Values(WindowsCase{"PortableFolder", false, true, "Vantiro"},
+                      WindowsCase{"InstalledCopy", true, true, "appdata\\Vantiro"},
+                      WindowsCase{"InstalledCopyWithoutAppData", true, false, "Vantiro"}),
+    [](const auto& info) { return info.param.name; });
 #endif
 
 }  // namespace

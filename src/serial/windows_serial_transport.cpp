@@ -1,0 +1,337 @@
+#include "serial/windows_serial_transport.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/app_dir.h"
+#include "platform/port_path.h"
+
+namespace vantiro {
+
+struct WindowsSerialTransport::Device {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    HANDLE writeDone = nullptr;  // manual reset, signalled by the driver
+    OVERLAPPED write{};
+    bool writing = false;
+
+    ~Device() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        if (writeDone) CloseHandle(writeDone);
+    }
+};
+
+namespace {
+
+// The system's own words for an error code, without the line break it ends with.
+std::string SystemWords(DWORD error) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string words = length ? std::string(text, length) : "error " + std::to_string(error);
+    if (text) LocalFree(text);
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' '))
+        words.pop_back();
+    return words;
+}
+
+// An opening's refusal kind. A COM port another program has open answers
+// "access denied": ports are opened for one program alone, so that is a busy
+// port, not a forbidden one.
+PortRefusal RefusalKind(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_DEV_NOT_EXIST:
+        case ERROR_DEVICE_NOT_CONNECTED:
+        case ERROR_BAD_UNIT:
+        case ERROR_NOT_READY:
+        case ERROR_GEN_FAILURE: return PortRefusal::absent;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_BUSY: return PortRefusal::busy;
+        case ERROR_PRIVILEGE_NOT_HELD:
+        case ERROR_INVALID_OWNER: return PortRefusal::noPermission;
+        default: return PortRefusal::other;
+    }
+}
+
+// The port as the user knows it: "COM3" for \\.\COM3.
+std::string UserName(const std::string& device) {
+    const size_t name = device.rfind('\\');
+    return name == std::string::npos ? device : device.substr(name + 1);
+}
+
+EComm32Error Refusal(PortRefusal kind, const std::string& device, DWORD error) {
+    const std::string port = UserName(device);
+    switch (kind) {
+        case PortRefusal::absent:
+            return EComm32Error(port + " is not present (unplugged?): plug the adapter in, or " +
+                                    "choose its port (Device Manager, Ports) in the setup dialog",
+                                kind);
+        case PortRefusal::busy:
+            return EComm32Error(
+                port + " is in use by another program: close that program to " + "free the port",
+                kind);
+        case PortRefusal::noPermission:
+            return EComm32Error(port + " may not be opened by this user: " + SystemWords(error),
+                                kind);
+        case PortRefusal::settingsRefused:
+            return EComm32Error(port + " does not take the line settings: " + SystemWords(error),
+                                kind);
+        case PortRefusal::other: break;
+    }
+    return EComm32Error(port + ": " + SystemWords(error), kind);
+}
+
+BYTE ParityCode(TParity parity) {
+    switch (parity) {
+        case ptOddParity: return ODDPARITY;
+        case ptEvenParity: return EVENPARITY;
+        case ptMarkParity: return MARKPARITY;
+        case ptSpaceParity: return SPACEPARITY;
+        default: return NOPARITY;
+    }
+}
+
+// Raw bytes at the rate and format, two stop bits, no flow control of either
+// kind, DTR and RTS on; errors neither stop the driver nor replace bytes.
+DWORD ApplyLine(HANDLE device, int rate, int byteSize, TParity parity) {
+    DCB line{};
+    line.DCBlength = sizeof line;
+    if (!GetCommState(device, &line)) return GetLastError();
+    line.BaudRate = static_cast<DWORD>(rate);
+    line.ByteSize = static_cast<BYTE>(byteSize);
+    line.Parity = ParityCode(parity);
+    line.StopBits = TWOSTOPBITS;
+    line.fBinary = TRUE;
+    line.fParity = parity != ptNoParity;
+    line.fOutxCtsFlow = FALSE;
+    line.fOutxDsrFlow = FALSE;
+    line.fDtrControl = DTR_CONTROL_ENABLE;
+    line.fDsrSensitivity = FALSE;
+    line.fOutX = FALSE;
+    line.fInX = FALSE;
+    line.fErrorChar = FALSE;
+    line.fNull = FALSE;
+    line.fRtsControl = RTS_CONTROL_ENABLE;
+    line.fAbortOnError = FALSE;
+    if (!SetCommState(device, &line)) return GetLastError();
+    // Reads return at once with what has come; writes have no time limit
+    // (they are overlapped, and nobody waits for them).
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    if (!SetCommTimeouts(device, &timeouts)) return GetLastError();
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+WindowsSerialTransport::WindowsSerialTransport(std::string portDir)
+    : portDir_(portDir.empty() ? AppDir() : std::move(portDir)) {}
+
+WindowsSerialTransport::~WindowsSerialTransport() {
+    Close();
+}
+
+void WindowsSerialTransport::SetActive(bool active) {
+    if (!active) {
+        Close();
+    } else if (!Active()) {
+        Open();
+    }
+}
+
+bool WindowsSerialTransport::Active() const {
+    return device_ != nullptr;
+}
+
+void WindowsSerialTransport::Open() {
+    const std::string device = PortFor(portNo_, portDir_, {}).device;
+    const std::wstring wide(device.begin(), device.end());  // \\.\COMn is ASCII
+    auto opened = std::make_unique<Device>();
+    opened->handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (opened->handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        throw Refusal(RefusalKind(error), device, error);
+    }
+    opened->writeDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!opened->writeDone) {
+        const DWORD error = GetLastError();
+        throw Refusal(PortRefusal::other, device, error);
+    }
+    if (const DWORD refusal = ApplyLine(opened->handle, BaudRateValue(baud_), byteSize_, parity_))
+        throw Refusal(PortRefusal::settingsRefused, device, refusal);
+    device_ = std::move(opened);
+    if (!unsent_.empty()) SendQueued();
+}
+
+void WindowsSerialTransport::Close() {
+    if (!Active()) return;
+    TakeArrivedBytes();
+    if (!Active()) return;
+    if (device_->writing) {
+        CancelIo(device_->handle);
+        FinishWrite(true);
+    }
+    DropDevice();
+}
+
+// Closes the device. The queues stay: after the device went away under an
+// open port, the link's time-outs notice the silence. A write still in
+// flight is cancelled and waited for, since the driver writes its outcome
+// into the device's state.
+void WindowsSerialTransport::DropDevice() {
+    if (device_ && device_->writing) {
+        CancelIo(device_->handle);
+        DWORD written = 0;
+        GetOverlappedResult(device_->handle, &device_->write, &written, TRUE);
+    }
+    device_.reset();
+}
+
+bool WindowsSerialTransport::FinishWrite(bool wait) {
+    Device& device = *device_;
+    DWORD written = 0;
+    if (!GetOverlappedResult(device.handle, &device.write, &written, wait ? TRUE : FALSE)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_IO_INCOMPLETE) return true;  // still going
+        // Cancelled at a close: what it had not sent goes first next time.
+        if (error != ERROR_OPERATION_ABORTED) return false;
+    }
+    device.writing = false;
+    written = std::min<DWORD>(written, static_cast<DWORD>(inFlight_.size()));
+    unsent_.insert(unsent_.begin(), inFlight_.begin() + written, inFlight_.end());
+    inFlight_.clear();
+    return true;
+}
+
+void WindowsSerialTransport::SendQueued() {
+    Device& device = *device_;
+    if (device.writing && !FinishWrite(false)) {
+        DropDevice();
+        return;
+    }
+    if (device.writing || unsent_.empty()) return;
+    inFlight_.swap(unsent_);
+    unsent_.clear();
+    device.write = OVERLAPPED{};
+    device.write.hEvent = device.writeDone;
+    ResetEvent(device.writeDone);
+    DWORD written = 0;
+    if (WriteFile(device.handle, inFlight_.data(), static_cast<DWORD>(inFlight_.size()), &written,
+                  &device.write)) {
+        // Done at once: the driver took it all.
+        inFlight_.erase(inFlight_.begin(),
+                        inFlight_.begin() + std::min<size_t>(written, inFlight_.size()));
+        unsent_.insert(unsent_.begin(), inFlight_.begin(), inFlight_.end());
+        inFlight_.clear();
+        return;
+    }
+    if (GetLastError() != ERROR_IO_PENDING) {
+        unsent_.swap(inFlight_);
+        inFlight_.clear();
+        DropDevice();
+        return;
+    }
+    device.writing = true;
+}
+
+void WindowsSerialTransport::TakeArrivedBytes() {
+    Device& device = *device_;
+    // The driver's count of received bytes; a driver whose adapter has gone
+    // fails the call.
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!ClearCommError(device.handle, &errors, &status)) {
+        DropDevice();
+        return;
+    }
+    DWORD waiting = status.cbInQue;
+    uint8_t chunk[512];
+    while (waiting > 0) {
+        OVERLAPPED read{};
+        read.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        DWORD got = 0;
+        const DWORD asked = std::min<DWORD>(waiting, sizeof chunk);
+        BOOL done = ReadFile(device.handle, chunk, asked, &got, &read);
+        // With reads set to return at once, a pending one ends at once too.
+        if (!done && GetLastError() == ERROR_IO_PENDING)
+            done = GetOverlappedResult(device.handle, &read, &got, TRUE);
+        CloseHandle(read.hEvent);
+        if (!done) {
+            DropDevice();
+            return;
+        }
+        if (got == 0) break;
+        // What finds the queue full is lost, as if it had arrived then.
+        const size_t room = kQueueLimit - received_.size();
+        received_.insert(received_.end(), chunk, chunk + std::min<size_t>(got, room));
+        waiting -= std::min(waiting, got);
+    }
+}
+
+void WindowsSerialTransport::SetPortNo(int portNo) {
+    Close();
+    portNo_ = portNo;
+}
+
+int WindowsSerialTransport::PortNo() const {
+    return portNo_;
+}
+
+void WindowsSerialTransport::SetBaud(TBaudRate baud) {
+    Close();
+    baud_ = baud;
+}
+
+void WindowsSerialTransport::SetParity(TParity parity) {
+    Close();
+    parity_ = parity;
+}
+
+void WindowsSerialTransport::SetByteSize(int byteSize) {
+    Close();
+    byteSize_ = byteSize;
+}
+
+// The line always runs with two stop bits and no flow control; setting either
+// still closes the port, as every line setting does.
+void WindowsSerialTransport::SetStopBits(TStopBits) {
+    Close();
+}
+
+void WindowsSerialTransport::SetFlowControl(TFlowControl) {
+    Close();
+}
+
+// A closed port hears nothing: bytes from before the opening (or sent in
+// the old format) are not the instrument's answer to anything.
+void WindowsSerialTransport::Purge() {
+    if (Active()) PurgeComm(device_->handle, PURGE_RXCLEAR);
+}
+
+int WindowsSerialTransport::Read(uint8_t* buffer, int max) {
+    if (max <= 0) return 0;
+    if (Active()) TakeArrivedBytes();
+    // A read is also when a finished write makes room for the next.
+    if (Active()) SendQueued();
+    const size_t count = std::min(received_.size(), static_cast<size_t>(max));
+    std::copy_n(received_.begin(), count, buffer);
+    received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(count));
+    return static_cast<int>(count);
+}
+
+int WindowsSerialTransport::Write(const uint8_t* data, int length) {
+    const size_t queued = unsent_.size() + inFlight_.size();
+    const size_t accepted = std::min(static_cast<size_t>(std::max(length, 0)),
+                                     kQueueLimit - std::min(queued, kQueueLimit));
+    unsent_.insert(unsent_.end(), data, data + accepted);
+    if (Active()) SendQueued();
+    return static_cast<int>(accepted);
+}
+
+}  // namespace vantiro

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/transport.h"
+
+namespace vantiro {
+// The serial-port component on Windows: port n is the system's \\.\COMn,
+// opened for this program alone (a port another program has open refuses
+// it). Reads never wait: they take what the driver has received, which its
+// receive count says. Writes are overlapped, so the line's pace never holds
+// the event loop; what the driver has not taken yet waits in the transmit
+// queue, and goes at the next call that finds the last write done.
+//
+// A refusal is judged by the system's error code. An adapter pulled out
+// under the open port makes the driver fail its calls; the port then closes,
+// as it does on a hang-up elsewhere.
+//
+// The line always runs with two stop bits, without flow control, with DTR and
+// RTS on.
+class WindowsSerialTransport : public Transport, public LineControl {
+public:
+    static constexpr size_t kQueueLimit = 255;
+
+    // Port n of the system; portDir is where the program keeps its things,
+    // kept for a likeness with the other platforms (a "COMn" entry there
+    // names a port on the network, which the caller's router opens).
+    explicit WindowsSerialTransport(std::string portDir = {});
+    WindowsSerialTransport(const WindowsSerialTransport&) = delete;
+    WindowsSerialTransport& operator=(const WindowsSerialTransport&) = delete;
+    ~WindowsSerialTransport() override;
+
+    void SetActive(bool active) override;
+    bool Active() const override;
+
+    void SetPortNo(int portNo) override;
+    int PortNo() const override;
+    int Read(uint8_t* buffer, int max) override;
+    int Write(const uint8_t* data, int length) override;
+    void Purge() override;
+    LineControl* Line() override { return this; }
+
+    void SetBaud(TBaudRate baud) override;
+    void SetParity(TParity parity) override;
+    void SetByteSize(int byteSize) override;
+    void SetStopBits(TStopBits stopBits) override;
+    void SetFlowControl(TFlowControl flowControl) override;
+
+private:
+    void Open();
+    void Close();
+    void TakeArrivedBytes();
+    void SendQueued();
+    // Collects the write in flight; wait says whether to wait for it (at a
+    // close, after cancelling it). False when the device has gone.
+    bool FinishWrite(bool wait);
+    void DropDevice();
+
+    std::string portDir_;
+    int portNo_ = 2;
+    TBaudRate baud_ = br115200;
+    TParity parity_ = ptNoParity;
+    int byteSize_ = 8;
+
+    std::vector<uint8_t> received_;  // read from the device, not yet by Read
+    std::vector<uint8_t> unsent_;    // written, not yet handed to the device
+    std::vector<uint8_t> inFlight_;  // handed to the device, its write not done
+
+    // The open device and its write's state; null while closed.
+    struct Device;
+    std::unique_ptr<Device> device_;
+};
+
+}  // namespace vantiro

@@ -31,6 +31,7 @@ uint8_t ParityCode(TParity parity) {
 NetworkTransport::NetworkTransport(HostLookup lookup, TimeLimits limits)
     : lookup_(lookup ? std::move(lookup) : HostLookup(LookUpWithSystem)), limits_(limits) {
     deadline_.setSingleShot(true);
+    redial_.setSingleShot(true);
     // Qt stops reading from the system while this much waits, so a flood
     // from the server costs no memory beyond it.
     socket_.setReadBufferSize(4096);
@@ -42,11 +43,13 @@ NetworkTransport::NetworkTransport(HostLookup lookup, TimeLimits limits)
         if (phase_ == Phase::connected) ConnectionLost(HostPort() + " closed the connection");
     });
     QObject::connect(&deadline_, &QTimer::timeout, &context_, [this] { OnDeadline(); });
+    QObject::connect(&redial_, &QTimer::timeout, &context_, [this] { OnRedial(); });
 }
 
 NetworkTransport::~NetworkTransport() {
     socket_.disconnect();
     deadline_.disconnect();
+    redial_.disconnect();
     socket_.abort();
 }
 
@@ -71,6 +74,7 @@ void NetworkTransport::SetActive(bool active) {
         return;
     }
     if (open_) return;
+    lastAsked_.start();
     if (phase_ == Phase::connected) {
         open_ = true;
         BeginOpening();
@@ -121,6 +125,7 @@ void NetworkTransport::ConnectTo(const QHostAddress& host) {
 
 void NetworkTransport::OnConnected() {
     phase_ = Phase::connected;
+    standing_.start();
     deadline_.stop();
     failure_.clear();
     lost_.clear();
@@ -136,8 +141,9 @@ void NetworkTransport::OnSocketError() {
     if (phase_ == Phase::connecting) {
         if (error == QAbstractSocket::ConnectionRefusedError)
             ConnectionFailed(HostPort() +
-                             " refused the connection (is the device server running, and is "
-                             "that its port?)");
+                                 " refused the connection (is the device server running, and is "
+                                 "that its port?)",
+                             true);
         else
             ConnectionFailed("cannot reach " + HostPort() + ": " +
                              socket_.errorString().toStdString());
@@ -150,28 +156,53 @@ void NetworkTransport::OnSocketError() {
 }
 
 // The opening that waits for this connection stays open, and nothing moves
-// through it; the next opening is refused with the reason.
-void NetworkTransport::ConnectionFailed(const std::string& reason) {
+// through it; the next opening is refused with the reason. A refusal comes
+// at once and costs the server nothing: it is asked again soon, so that the
+// link's next opening finds the server that has come back meanwhile.
+// Failures that take their time (no answer, no such host) are tried again
+// at the next opening.
+void NetworkTransport::ConnectionFailed(const std::string& reason, bool refused) {
     Disconnect();
     failure_ = reason;
+    if (refused) RedialIfAsked();
 }
 
-// As an adapter pulled out: the port closes itself. It is reconnected at the
-// next opening, not before, so that a server that hangs up at once is not
-// called again and again.
-void NetworkTransport::ConnectionLost(const std::string& reason) {
+// As an adapter pulled out: the port closes itself. A connection that had
+// stood a while went with its server (restarted, say), which is called
+// again soon; one that is hung up at once is called again at the next
+// opening, not before, so that such a server is not called again and again.
+void NetworkTransport::ConnectionLost(const std::string& reason, bool serverWent) {
+    const bool stood = standing_.isValid() && standing_.elapsed() >= kStoodMs;
     Disconnect();
     failure_ = reason;
     lost_ = reason;
     open_ = false;
+    lastAsked_.start();  // the port was open: as much asked for as can be
+    if (serverWent && stood) RedialIfAsked();
 }
 
 void NetworkTransport::Disconnect() {
     phase_ = Phase::idle;
     ++attempt_;
     deadline_.stop();
+    redial_.stop();
+    standing_.invalidate();
     held_ = open_;
     socket_.abort();
+}
+
+// Whether the link still asks for the port: it tries a port that is not
+// open again every second, and one left alone is not called.
+bool NetworkTransport::Asked() const {
+    return open_ || (lastAsked_.isValid() && lastAsked_.elapsed() < limits_.askedWithinMs);
+}
+
+void NetworkTransport::RedialIfAsked() {
+    if (Asked()) redial_.start(limits_.redialMs);
+}
+
+void NetworkTransport::OnRedial() {
+    if (phase_ == Phase::idle && !failure_.empty() && Asked()) Connect();
 }
 
 void NetworkTransport::BeginOpening() {
@@ -282,7 +313,7 @@ void NetworkTransport::SendQueued() {
 void NetworkTransport::SendToServer(const std::string& bytes) {
     socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
     if (socket_.bytesToWrite() > kUnsentLimit)
-        ConnectionLost(HostPort() + " takes nothing of what is sent to it");
+        ConnectionLost(HostPort() + " takes nothing of what is sent to it", false);
 }
 
 void NetworkTransport::Note(const std::string& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -20,10 +21,13 @@
 
 namespace vantiro {
 // How long making a connection, and a server's answers for the line format,
-// may take.
+// may take; and how soon a server that refused, or went, is called again
+// while openings keep asking for it, and for how long after the last one.
 struct NetworkTimeLimits {
     int connectMs = 5000;
     int answerMs = 1000;
+    int redialMs = 200;
+    int askedWithinMs = 2000;
 };
 
 // A port on the network: the serial line of a device server, reached over
@@ -41,6 +45,13 @@ struct NetworkTimeLimits {
 // with the reason, and each refused opening tries once more in the
 // background, so that the link's retries pick it up once it is made.
 //
+// A server that refused the connection, or that went after the connection
+// had stood a while (restarted, say), is called again every
+// TimeLimits::redialMs for as long as openings keep asking for the port
+// (one within TimeLimits::askedWithinMs), so that the first opening after it
+// is back finds the connection made instead of only starting it. A server
+// that hangs up at once is called again at the next opening only.
+//
 // Closing and opening again, as the line search does at every step, keeps
 // the connection: it is one TCP connection for the program's run, made
 // afresh only when it is lost or the address changes. Bytes from the line
@@ -52,6 +63,8 @@ public:
     // A server that takes nothing of what is sent has gone as far as the
     // client is concerned.
     static constexpr qint64 kUnsentLimit = 64 * 1024;
+    // A connection that stood this long before it went was not hung up at once.
+    static constexpr qint64 kStoodMs = 1000;
 
     // Looks a host name up in the background and calls back with its
     // addresses, or with none and why; a test may stand in for the system's
@@ -100,9 +113,12 @@ private:
     void ConnectTo(const QHostAddress& host);
     void OnConnected();
     void OnSocketError();
-    void ConnectionFailed(const std::string& reason);
-    void ConnectionLost(const std::string& reason);
+    void ConnectionFailed(const std::string& reason, bool refused = false);
+    void ConnectionLost(const std::string& reason, bool serverWent = true);
     void Disconnect();
+    bool Asked() const;
+    void RedialIfAsked();
+    void OnRedial();
     void BeginOpening();
     void AskForLineFormat();
     void OnDeadline();
@@ -118,7 +134,10 @@ private:
     TimeLimits limits_;
     QObject context_;  // owns the connections and lookups of this transport
     QTcpSocket socket_;
-    QTimer deadline_;  // of the connection being made, or of the server's answers
+    QTimer deadline_;          // of the connection being made, or of the server's answers
+    QTimer redial_;            // the next call to a server that refused or went
+    QElapsedTimer lastAsked_;  // since the last opening
+    QElapsedTimer standing_;   // since the connection was made
     NetworkAddress address_;
     int portNo_ = 2;
     ServerLineFormat format_;  // two stop bits always

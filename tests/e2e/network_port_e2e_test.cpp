@@ -6,6 +6,7 @@
 // answers only at its own) and the stop bits can be checked.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -48,15 +50,25 @@ public:
                        {"-n", "-u", "-P", dir_.filePath("pid"), "-Y", yaml});
     }
     ~DeviceServer() { Kill(); }
-    // Whether it takes connections on port within ms.
+    // Whether it listens on 127.0.0.1:port within ms. Seen in the system's
+    // table of sockets, not by connecting: ser2net hands its line to the
+    // newest client, so a probe would take it from a panel that already
+    // called.
     bool Listening(quint16 port, int ms = 10000) const {
+        const QString local = QStringLiteral("0100007F:%1").arg(port, 4, 16, QLatin1Char('0'));
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < ms) {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, port);
-            if (probe.waitForConnected(500)) return true;
-            QThread::msleep(50);
+            QFile table(QStringLiteral("/proc/net/tcp"));
+            if (table.open(QIODevice::ReadOnly))
+                for (const QByteArray& line : table.readAll().split('\n')) {
+                    const QList<QByteArray> fields = line.simplified().split(' ');
+                    if (fields.size() > 3 &&
+                        QString::fromLatin1(fields[1]).toUpper() == local.toUpper() &&
+                        fields[3] == "0A")
+                        return true;
+                }
+            QThread::msleep(10);
         }
         return false;
     }
@@ -71,12 +83,46 @@ private:
     QProcess process_;
 };
 
+// Trace milliseconds of the link's turns after the port came back.
+struct RestartTimes {
+    qint64 opened = 0;
+    qint64 step0 = 0;
+    qint64 found = 0;
+    qint64 greeting = 0;
+    qint64 frame = 0;
+};
+
+RestartTimes Times(const QString& trace) {
+    RestartTimes times;
+    const auto at = [&](const QRegularExpression& pattern, qsizetype from) {
+        const QRegularExpressionMatch match = pattern.match(trace, from);
+        return match.hasMatch() ? match : QRegularExpressionMatch();
+    };
+    const auto ms = [](const QRegularExpressionMatch& match) {
+        return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+    };
+    const QRegularExpressionMatch opened =
+        at(QRegularExpression(QStringLiteral("\\n +(\\d+) -- COM1 \\([^)]*\\) opened")), 0);
+    const qsizetype from = opened.hasMatch() ? opened.capturedStart() : 0;
+    times.opened = ms(opened);
+    times.step0 = ms(at(QRegularExpression(QStringLiteral("\\n +(\\d+) -- search step 0:")), from));
+    times.found = ms(at(QRegularExpression(QStringLiteral("\\n +(\\d+) -- found:")), from));
+    times.greeting = ms(at(QRegularExpression(QStringLiteral("\\n +(\\d+) -- greeting")), from));
+    times.frame = ms(at(QRegularExpression(QStringLiteral("\\n +(\\d+) rx \\\\x1A0220")),
+                        trace.indexOf(QStringLiteral("-- greeting"))));
+    return times;
+}
+
 class NetworkPortE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         if (QProcess::execute(QStringLiteral("ser2net"), {"-v"}) != 0)
             GTEST_SKIP() << "ser2net is not installed (scripts/install-deps.sh --test)";
         QFile::copy(QStringLiteral(VANTIRO_PATH), dir_.filePath("vantiro"));
+        // A one-copy guard of its own: another copy running on this machine
+        // must not refuse this one.
+        QDir(dir_.path()).mkdir("run");
+        ::chmod(QFile::encodeName(dir_.filePath("run")).constData(), 0700);
         sim_ =
             std::make_unique<SimProcess>(dir_.filePath("sim.log"), QStringList{"--baud", "2400"});
         ASSERT_FALSE(sim_->device().isEmpty());
@@ -95,6 +141,7 @@ protected:
     }
     void StartPanel() {
         QProcessEnvironment env = x_.Environment();
+        env.insert("XDG_RUNTIME_DIR", dir_.filePath("run"));
         env.insert("LANG", "en_US.UTF-8");
         env.insert("LC_ALL", "en_US.UTF-8");
         panel_.setProcessEnvironment(env);
@@ -162,20 +209,37 @@ TEST_F(NetworkPortE2E, Rfc2217FindsMirrorsTakesKeysAndComesBackAfterARestart) {
     // The server killed and started again: the panel mirrors again by itself.
     server.reset();
     ASSERT_TRUE(WaitFor([&] { return Trace().contains("went away"); }, 10000)) << Why();
+    const int lostAt = Trace().lastIndexOf("went away");
     server = std::make_unique<DeviceServer>(accepter, connector);
     ASSERT_TRUE(server->Listening(port_));
     QElapsedTimer back;
     back.start();
-    const int framesBefore = Frames();
-    const int foundBefore = Trace().count("found: \"UP\"");
-    ASSERT_TRUE(WaitFor(
-        [&] { return Trace().count("found: \"UP\"") > foundBefore && Frames() > framesBefore; },
-        30000))
+    // Mirrored again: the first display frame after the new "UP", the
+    // answer to the greeting, which the tick after it shows.
+    const QRegularExpression frameAfterUp(
+        QStringLiteral("found: \"UP\"[\\s\\S]*\\n +\\d+ rx \\\\x1A0220"));
+    ASSERT_TRUE(WaitFor([&] { return Trace().mid(lostAt).contains(frameAfterUp); }, 30000))
         << Why();
-    // A figure, not a pass mark: a loaded machine may take longer.
-    std::printf("mirrored again %lld ms after the device server was back\n",
-                static_cast<long long>(back.elapsed()));
-    EXPECT_LT(back.elapsed(), 15000);
+    const qint64 mirrored = back.elapsed();
+    const RestartTimes times = Times(Trace().mid(lostAt));
+    // Figures, and a bound the link's own timing allows with room for a
+    // busy machine. By that timing, once the server is back the port is
+    // tried again within a second; the search then waits 5 ticks at the
+    // rate it found before (2400 baud), steps 0 to 5 take 11 ticks, the
+    // greeting follows 5 ticks after step 5 and its answer is mirrored at
+    // the tick after it: about 2.2 s after the reopening, 3.2 s at most
+    // after the server is back.
+    std::printf(
+        "mirrored again %lld ms after the device server was back: port open again after "
+        "about %lld ms; then search step 0 +%lld ms, \"UP\" +%lld ms, greeting +%lld ms, first "
+        "frame +%lld ms\n",
+        static_cast<long long>(mirrored),
+        static_cast<long long>(mirrored - (times.frame - times.opened)),
+        static_cast<long long>(times.step0 - times.opened),
+        static_cast<long long>(times.found - times.opened),
+        static_cast<long long>(times.greeting - times.opened),
+        static_cast<long long>(times.frame - times.opened));
+    EXPECT_LT(mirrored, 4500) << Why();
     EXPECT_TRUE(FileText("errors").contains(QStringLiteral("127.0.0.1:%1").arg(port_))) << Why();
 }
 

@@ -79,6 +79,7 @@ public:
     std::function<std::string(uint8_t code, const std::string& value)> answerWith;
     bool greet = true;
     bool answerPurge = true;
+    bool hangUp = false;  // closes each connection as soon as it is made
 
     bool Got(uint8_t code) const {
         for (const Command& c : commands)
@@ -90,8 +91,12 @@ private:
     void Accept() {
         std::unique_ptr<QTcpSocket> next(server_.nextPendingConnection());
         if (!next) return;
-        client_ = std::move(next);
         ++accepted_;
+        if (hangUp) {
+            next->abort();
+            return;
+        }
+        client_ = std::move(next);
         state_ = 0;
         QObject::connect(client_.get(), &QTcpSocket::readyRead, client_.get(), [this] { Take(); });
         if (rfc2217_ && greet) {

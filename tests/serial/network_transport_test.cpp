@@ -361,6 +361,68 @@ TEST(NetworkTransport, DroppedConnectionClosesThePortUntilTheServerIsBack) {
     ASSERT_TRUE(WaitFor([&] { return back.data == "again"; }));
 }
 
+// The link tries a port that is not open again every second. A server that
+// comes back between two of its tries is called meanwhile, so that the
+// next try finds the connection made: after a refusal, and after a
+// connection that stood a while went.
+TEST(NetworkTransport, ServerBackBetweenOpeningsIsConnectedByTheNextOne) {
+    constexpr NetworkTransport::TimeLimits kLimits{1500, 300, 100, 2000};
+    const uint16_t at = ClosedPort();
+    NetworkTransport port({}, kLimits);
+    port.SetAddress(Rfc2217At(at));
+    Open(port);
+    WaitFor([] { return false; }, 100);
+    EXPECT_THROW(Open(port), EComm32Error);
+    auto server = std::make_unique<FakeDeviceServer>(true);
+    server->Close();
+    ASSERT_TRUE(server->Listen(at));
+    ASSERT_TRUE(WaitFor([&] { return server->HasClient(); }, 1000));
+    WaitFor([] { return false; }, 50);
+    EXPECT_NO_THROW(Open(port));
+    Write(port, "first");
+    ASSERT_TRUE(WaitFor([&] { return server->data == "first"; }));
+
+    WaitFor([] { return false; }, NetworkTransport::kStoodMs + 100);
+    server.reset();
+    ASSERT_TRUE(WaitFor([&] { return !port.Active(); }));
+    FakeDeviceServer back(true);
+    back.Close();
+    ASSERT_TRUE(back.Listen(at));
+    ASSERT_TRUE(WaitFor([&] { return back.HasClient(); }, 1000));
+    WaitFor([] { return false; }, 50);
+    EXPECT_NO_THROW(Open(port));
+    Write(port, "again");
+    ASSERT_TRUE(WaitFor([&] { return back.data == "again"; }));
+}
+
+// A server that hangs up at once is called again only by an opening, and
+// so is one that refused a port the link no longer asks for.
+TEST(NetworkTransport, CalledOnlyByOpeningsWhenHungUpAtOnceOrLeftAlone) {
+    constexpr NetworkTransport::TimeLimits kLimits{1500, 300, 100, 500};
+    FakeDeviceServer hangingUp(true);
+    hangingUp.hangUp = true;
+    NetworkTransport port({}, kLimits);
+    port.SetAddress(Rfc2217At(hangingUp.Port()));
+    Open(port);
+    ASSERT_TRUE(WaitFor([&] { return !port.Active(); }));
+    WaitFor([] { return false; }, 5 * kLimits.redialMs);
+    EXPECT_EQ(hangingUp.Accepted(), 1);
+    EXPECT_THROW(Open(port), EComm32Error);
+    EXPECT_TRUE(WaitFor([&] { return hangingUp.Accepted() == 2; }, 1000));
+
+    const uint16_t at = ClosedPort();
+    port.SetAddress(Rfc2217At(at));
+    Open(port);
+    WaitFor([] { return false; }, 100);
+    EXPECT_THROW(Open(port), EComm32Error);
+    WaitFor([] { return false; }, kLimits.askedWithinMs + 2 * kLimits.redialMs);
+    FakeDeviceServer late(true);
+    late.Close();
+    ASSERT_TRUE(late.Listen(at));
+    WaitFor([] { return false; }, 5 * kLimits.redialMs);
+    EXPECT_EQ(late.Accepted(), 0);
+}
+
 TEST(NetworkTransport, AnotherAddressDropsTheConnection) {
     FakeDeviceServer first(true);
     FakeDeviceServer second(false);

@@ -3,25 +3,36 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "panel/setup_dialog.h"
 #include "platform/app_dir.h"
+#include "platform/port_entry.h"
 #include "platform/port_path.h"
 #include "widget_lookup.h"
 
@@ -532,6 +543,214 @@ TEST(SetupDialogKeyboard, ModalLoopKeepsTimersAndKnowsNoDefaultButton) {
     EXPECT_EQ(dialog.PortInUse(), 1u);
     EXPECT_EQ(dialog.Settings(), kStored);
 }
+
+// ---------------------------------------------------------------------------
+// The port list's right-click menu, worked as the user works it: the menu,
+// then the box it opens for the address, then the error box if any. Each of
+// them runs its own event loop; the user's hand acts from inside it.
+
+// Acts on the menu or modal window of kind W once it is up, from inside its
+// event loop. The watch is the caller's: it is active until it has acted,
+// and ends when deleted. One that waits
+// in vain for long is a failure, and whatever is up by then is closed, so
+// that the test ends instead of waiting for a hand.
+template <class W>
+QPointer<QTimer> WhenUp(std::function<void(W*)> act, const char* what) {
+    auto* poll = new QTimer;
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, waited, act, what] {
+        QWidget* up = QApplication::activePopupWidget();
+        if (!up) up = QApplication::activeModalWidget();
+        W* window = qobject_cast<W*>(up);
+        if (!window && waited->elapsed() < 5000) return;
+        poll->deleteLater();
+        poll->stop();
+        if (window) {
+            act(window);
+            return;
+        }
+        ADD_FAILURE() << "no " << what << " came up";
+        if (up) up->close();
+    });
+    poll->start(10);
+    return poll;
+}
+
+// A right click on the port list, as the system delivers it.
+void RightClick(QComboBox* ports) {
+    const QPoint at(10, 10);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, ports->mapToGlobal(at));
+    QApplication::sendEvent(ports, &click);
+}
+
+struct MenuSeen {
+    QStringList entries;
+    std::vector<bool> enabled;
+    QString prefilled;  // the address box's text as it opened
+    QString label;
+    QString error;  // the error box's text, if one came up
+};
+
+// Right-clicks the port list and picks entry (0 the address, 1 the serial
+// port, -1 none: the menu is left with Escape); in the address box it types
+// typed and presses OK, or Cancel when typed is null.
+MenuSeen UseMenu(SetupDialog& dialog, int entry, const QString& typed = QString()) {
+    MenuSeen seen;
+    QPointer<QTimer> errorWatch;
+    const QPointer<QTimer> menuWatch = WhenUp<QMenu>(
+        [&](QMenu* menu) {
+            for (QAction* action : menu->actions()) {
+                seen.entries << action->text();
+                seen.enabled.push_back(action->isEnabled());
+            }
+            if (entry < 0) {
+                QTest::keyClick(menu, Qt::Key_Escape);
+                return;
+            }
+            if (entry == 0)
+                WhenUp<QInputDialog>(
+                    [&](QInputDialog* box) {
+                        seen.prefilled = box->textValue();
+                        seen.label = box->labelText();
+                        if (typed.isNull()) {
+                            box->reject();
+                            return;
+                        }
+                        QLineEdit* line = box->findChild<QLineEdit*>();
+                        line->selectAll();
+                        QTest::keyClicks(line, typed);
+                        box->accept();
+                    },
+                    "address box");
+            errorWatch = WhenUp<QMessageBox>(
+                [&](QMessageBox* box) {
+                    seen.error = box->text();
+                    box->accept();
+                },
+                "error box");
+            menu->setActiveAction(menu->actions().at(entry));
+            QTest::keyClick(menu, Qt::Key_Return);
+        },
+        "port menu");
+    // The menu, the address box and the error box each run their own loop
+    // inside this call: by its end all that came up has gone again.
+    RightClick(List(dialog, "portBox"));
+    if (menuWatch && menuWatch->isActive()) {
+        ADD_FAILURE() << "no port menu came up";
+        delete menuWatch.data();
+    }
+    if (errorWatch && errorWatch->isActive()) delete errorWatch.data();
+    return seen;
+}
+
+QString EntryText(const QTemporaryDir& dir, int port) {
+    QFile entry(dir.filePath(QStringLiteral("COM%1").arg(port)));
+    return entry.open(QIODevice::ReadOnly) ? QString::fromUtf8(entry.readAll()) : QString();
+}
+
+QString Tip(const SetupDialog& dialog, int port) {
+    return List(dialog, "portBox")->itemData(port - 1, Qt::ToolTipRole).toString();
+}
+
+// The menu acts on the port the list shows: it points it at an address,
+// which the entry file and the port's tip then carry, offers the address
+// when asked again, and points the port back at its serial port.
+TEST(SetupDialogNetworkMenu, SetsAndClearsTheShownPortsEntry) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    SetupDialog dialog(kStored, 1, nullptr, folder);
+    dialog.show();
+    Pick(List(dialog, "portBox"), "COM 5");
+    const QString serialTip = Tip(dialog, 5);
+
+    MenuSeen seen = UseMenu(dialog, 0, QStringLiteral("rfc2217://127.0.0.1:4001"));
+    EXPECT_EQ(seen.entries, QStringList({"Network address for COM 5...", "Serial port for COM 5"}));
+    EXPECT_EQ(seen.enabled, (std::vector<bool>{true, false}));
+    EXPECT_EQ(seen.prefilled, "rfc2217://");
+    EXPECT_TRUE(seen.label.contains("rfc2217://host:port or socket://host:port"))
+        << seen.label.toStdString();
+    EXPECT_EQ(seen.error, "");
+    EXPECT_EQ(EntryText(dir, 5), "rfc2217://127.0.0.1:4001\n");
+    EXPECT_EQ(Tip(dialog, 5),
+              "rfc2217://127.0.0.1:4001 - Network port (set in " + dir.filePath("COM5") + ")");
+    EXPECT_EQ(EntryText(dir, 1), "");
+
+    // Asked again, it offers the address set; taken back, nothing changes.
+    seen = UseMenu(dialog, 0, QString());
+    EXPECT_EQ(seen.enabled, (std::vector<bool>{true, true}));
+    EXPECT_EQ(seen.prefilled, "rfc2217://127.0.0.1:4001");
+    EXPECT_EQ(EntryText(dir, 5), "rfc2217://127.0.0.1:4001\n");
+    seen = UseMenu(dialog, -1);
+    EXPECT_EQ(EntryText(dir, 5), "rfc2217://127.0.0.1:4001\n");
+
+    seen = UseMenu(dialog, 1);
+    EXPECT_EQ(seen.error, "");
+    EXPECT_FALSE(QFile::exists(dir.filePath("COM5")));
+    EXPECT_EQ(Tip(dialog, 5), serialTip);
+    // The menu changes entries only: the settings and the port in use are
+    // the dialog's own business.
+    dialog.reject();
+    EXPECT_EQ(dialog.PortInUse(), 1u);
+    EXPECT_EQ(dialog.Settings(), kStored);
+}
+
+struct TypedCase {
+    const char* name;
+    const char* before;  // the entry file's text beforehand; null: none
+    bool byHand;         // the entry is a link to a device instead
+    const char* typed;
+    const char* entryAfter;  // null: no entry file
+    const char* error;       // part of the error box's text; null: no box
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SetupDialogTypedAddress : public ::testing::TestWithParam<TypedCase> {};
+
+// What the user types: an address is written as it reads, blanks trimmed; a
+// text that is none is named in an error box and leaves the entry as it was.
+TEST_P(SetupDialogTypedAddress, WrittenOrNamed) {
+    const TypedCase& c = GetParam();
+    QTemporaryDir dir;
+    if (c.before) {
+        QFile entry(dir.filePath("COM2"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write(c.before);
+    }
+    if (c.byHand) ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), dir.filePath("COM2")));
+    SetupDialog dialog(kStored, 2, nullptr, dir.path().toStdString());
+    dialog.show();
+    const MenuSeen seen = UseMenu(dialog, 0, QString::fromUtf8(c.typed));
+    if (c.byHand)
+        EXPECT_EQ(QFileInfo(dir.filePath("COM2")).symLinkTarget(), "/dev/null");
+    else if (c.entryAfter)
+        EXPECT_EQ(EntryText(dir, 2), c.entryAfter);
+    else
+        EXPECT_FALSE(QFile::exists(dir.filePath("COM2")));
+    if (c.error)
+        EXPECT_TRUE(seen.error.contains(QString::fromUtf8(c.error))) << seen.error.toStdString();
+    else
+        EXPECT_EQ(seen.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SetupDialogTypedAddress,
+    ::testing::Values(TypedCase{"SocketIpv6", nullptr, false, "socket://[::1]:7000",
+                                "socket://[::1]:7000\n", nullptr},
+                      TypedCase{"BlanksTrimmed", nullptr, false, "  rfc2217://plc-gw.local:4001 ",
+                                "rfc2217://plc-gw.local:4001\n", nullptr},
+                      TypedCase{"ReplacesAnAddress", "socket://10.0.0.9:4001\n", false,
+                                "rfc2217://10.0.0.9:4002", "rfc2217://10.0.0.9:4002\n", nullptr},
+                      TypedCase{"OtherScheme", nullptr, false, "telnet://10.0.0.9:23", nullptr,
+                                "is no network address"},
+                      TypedCase{"NoPort", "socket://10.0.0.9:4001\n", false, "rfc2217://10.0.0.9",
+                                "socket://10.0.0.9:4001\n", "is no network address"},
+                      TypedCase{"LinkSetUpByHand", nullptr, true, "rfc2217://10.0.0.9:4001",
+                                nullptr, "is set up by hand"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

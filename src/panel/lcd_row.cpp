@@ -7,9 +7,13 @@
 namespace vantiro {
 namespace {
 
-bool IsBlank(const DisplayCell& cell) {
-    return cell.glyph == QLatin1Char(' ');
+bool IsBlank(QStringView glyph) {
+    return glyph == u" ";
 }
+
+// Chinese menus bring a few hundred characters at most; a bound keeps a
+// stream of stray bytes from growing the cache.
+constexpr qsizetype kMostShapes = 1024;
 
 }  // namespace
 
@@ -30,13 +34,29 @@ QFont LcdRow::DisplayFont() {
     return font;
 }
 
-void LcdRow::LayOut(Glyph& glyph) const {
-    glyph.text.setTextFormat(Qt::PlainText);
-    glyph.text.prepare(QTransform(), font());
+void LcdRow::LayOut(Glyph& glyph) {
+    auto shape = shapes_.constFind(glyph.cell.glyph);
+    if (shape == shapes_.cend()) {
+        if (shapes_.size() >= kMostShapes) shapes_.clear();
+        QStaticText text(glyph.cell.glyph);
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), font());
+        const qreal advance = QFontMetricsF(font()).horizontalAdvance(glyph.cell.glyph);
+        shape = shapes_.insert(glyph.cell.glyph, {text, advance});
+    }
+    glyph.text = shape->text;  // shared, not copied
     // Centred by its advance, as text is aligned in a box.
-    const qreal advance = QFontMetricsF(font()).horizontalAdvance(glyph.cell.glyph);
-    glyph.at = QPointF(glyph.box.x() + (glyph.box.width() - advance) / 2, glyph.box.y());
+    glyph.at = QPointF(glyph.box.x() + (glyph.box.width() - shape->advance) / 2, glyph.box.y());
     glyph.laidOut = true;
+}
+
+void LcdRow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        shapes_.clear();
+        for (Glyph& glyph : glyphs_) glyph.laidOut = false;
+        update();
+    }
+    QWidget::changeEvent(event);
 }
 
 void LcdRow::setText(QByteArrayView bytes) {
@@ -47,21 +67,21 @@ void LcdRow::setText(QByteArrayView bytes) {
     std::vector<Glyph> glyphs;
     QRegion changed;
     size_t old = 0;
-    for (const DisplayCell& cell : DisplayCells(bytes)) {
-        while (old < glyphs_.size() && glyphs_[old].cell.column < cell.column)
+    ForEachDisplayCell(bytes, [&](QStringView glyph, int column, int width) {
+        while (old < glyphs_.size() && glyphs_[old].cell.column < column)
             changed += glyphs_[old++].box;
-        if (IsBlank(cell)) continue;
-        if (old < glyphs_.size() && glyphs_[old].cell.column == cell.column) {
-            if (glyphs_[old].cell.width == cell.width && glyphs_[old].cell.glyph == cell.glyph) {
+        if (IsBlank(glyph)) return;
+        if (old < glyphs_.size() && glyphs_[old].cell.column == column) {
+            if (glyphs_[old].cell.width == width && glyphs_[old].cell.glyph == glyph) {
                 glyphs.push_back(std::move(glyphs_[old++]));
-                continue;
+                return;
             }
             changed += glyphs_[old++].box;
         }
-        const QRect box(cell.column * cellWidth_, 0, cell.width * cellWidth_, lineHeight_);
-        glyphs.push_back({cell, box, QStaticText(cell.glyph), {}, false});
+        const QRect box(column * cellWidth_, 0, width * cellWidth_, lineHeight_);
+        glyphs.push_back({{glyph.toString(), column, width}, box, {}, {}, false});
         changed += box;
-    }
+    });
     while (old < glyphs_.size()) changed += glyphs_[old++].box;
     glyphs_ = std::move(glyphs);
     update(changed);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QHash>
 #include <QStaticText>
 #include <QWidget>
 #include <vector>
@@ -18,7 +19,8 @@ namespace vantiro {
 //
 // The link hands over every row on every tick, changed or not. A row that
 // did not change costs a comparison; of one that did, only the cells that
-// differ are laid out, once, and drawn again.
+// differ are drawn again, and each character is laid out once in the row's
+// life: a reading that changes twice a second shows the same few digits.
 class LcdRow : public QWidget {
 public:
     static constexpr int kColumns = 20;
@@ -34,6 +36,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // A visible character as it is drawn: laid out when first drawn, kept
@@ -45,9 +48,16 @@ private:
         QPointF at;  // the top left of the text, centred in its box
         bool laidOut = false;
     };
-    void LayOut(Glyph& glyph) const;
+    // A character laid out in the row's font: the text ready to draw and
+    // its advance.
+    struct Shape {
+        QStaticText text;
+        qreal advance;
+    };
+    void LayOut(Glyph& glyph);
 
     QByteArray bytes_;
+    QHash<QString, Shape> shapes_;
     std::vector<Glyph> glyphs_;  // by column
     int cellWidth_;
     int lineHeight_;

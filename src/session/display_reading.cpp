@@ -5,7 +5,8 @@
 namespace vantiro {
 QString RowText(const QByteArray& bytes) {
     QString text;
-    for (const DisplayCell& cell : DisplayCells(bytes)) text += cell.glyph;
+    text.reserve(bytes.size());
+    ForEachDisplayCell(bytes, [&](QStringView glyph, int, int) { text += glyph; });
     return text;
 }
 

@@ -129,8 +129,8 @@ fi
 start=$SECONDS
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-"${nice[@]}" cmake -S "$root" -B "$out/host" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-"${nice[@]}" cmake --build "$out/host" -j "$jobs" --target vantiro_artgen vantiro_icongen
+"${nice[@]}" cmake -S "$root" -B "$out/host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+"${nice[@]}" cmake --build "$out/host" -j "$jobs" --target vantiro_artgen vantiro_icongen vantiro-sim
 "${nice[@]}" cmake -S "$root" -B "$out/panel" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -165,7 +165,7 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
   cp "$found" "$portable/"
 done
 # Every DLL a file of the folder imports is in the folder or one of Windows'.
-system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|winmm|ws2_32|imm32|shlwapi|uxtheme|dwmapi|version|netapi32|userenv|iphlpapi|dnsapi|crypt32|secur32|bcrypt|mpr|setupapi|wtsapi32|opengl32|d3d9|d3d11|d3d12|dxgi|dxguid|authz|msvcrt|ntdll|comctl32|shcore|gdiplus|winspool\.drv|api-ms-win-.*)\.dll$'
+system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|winmm|ws2_32|imm32|shlwapi|uxtheme|dwmapi|version|netapi32|userenv|iphlpapi|dnsapi|crypt32|secur32|bcrypt|mpr|setupapi|wtsapi32|opengl32|d3d9|d3d11|d3d12|dxgi|dwrite|d2d1|oleacc|usp10|ncrypt|normaliz|rpcrt4|powrprof|cfgmgr32|authz|msvcrt|ntdll|comctl32|shcore|gdiplus|winspool\.drv|api-ms-win-.*)\.dll$'
 missing_dlls=$(find "$portable" -name '*.dll' -o -name '*.exe' | while read -r file; do
   x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\tDLL Name: //p'
 done | sort -u | while read -r dll; do

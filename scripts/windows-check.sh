@@ -1,11 +1,35 @@
 #!/usr/bin/env bash
-# Builds the Qt-free libraries (platform, link, settings) and their tests for
-# 64-bit Windows with mingw-w64, GoogleTest built from Debian's sources, and
-# runs every test program under wine. Exits non-zero when anything fails.
+# Checks Vantiro for Windows under wine on this Linux machine (not part of CI):
+#  1. the Qt-free libraries (platform, link, settings) and their tests built
+#     for 64-bit Windows with mingw-w64 and GoogleTest from Debian's sources,
+#     every test program run under wine;
+#  2. unless --core-only: the panel that scripts/windows-build.sh made, end to
+#     end under wine on a virtual X screen, with COM1 mapped to the
+#     simulator's pseudo-terminal at 2400 baud: the search finds the
+#     simulator and the display mirrors it, a key reaches it, the setup
+#     dialog opens and Cancel reopens the port, closing writes the 24-byte
+#     settings file beside the executable;
+#  3. unless --core-only: the installer installs silently, the installed
+#     copy keeps its settings in %APPDATA%\Vantiro, and the uninstaller
+#     removes it silently.
+# Exits non-zero when anything fails. VANTIRO_WINE_SHOT=FILE keeps a picture
+# of the mirroring panel there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+core_only=0
+for argument in "$@"; do
+  case $argument in
+    --core-only) core_only=1 ;;
+    *)
+      echo "usage: $0 [--core-only]" >&2
+      exit 2
+      ;;
+  esac
+done
+
 packages=(cmake ninja-build googletest mingw-w64 wine wine64)
+if [ "$core_only" -eq 0 ]; then packages+=(xvfb x11-utils xdotool imagemagick); fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -20,17 +44,24 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-build=build-windows
+out=build-windows
+jobs=${VANTIRO_JOBS:-2}
+build=$out/core
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVANTIRO_CORE_ONLY=ON --no-warn-unused-cli >/dev/null
-cmake --build "$build" -j "$(nproc)"
+nice -n 10 cmake --build "$build" -j "$jobs"
 
 # A prefix of the build's own; no .NET or HTML engine is needed or looked for.
-export WINEPREFIX="$PWD/$build/wineprefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEPREFIX="$PWD/$out/wineprefix" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 wineboot --init >/dev/null 2>&1
-trap 'wineserver --kill 2>/dev/null || true' EXIT
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wineserver --kill 2>/dev/null || true
+}
+trap cleanup EXIT
 
 mapfile -t programs < <(find "$build/tests" -name '*_tests.exe' | sort)
 if [ ${#programs[@]} -eq 0 ]; then
@@ -43,7 +74,7 @@ count() {
   awk -v pattern="$2" -v field="$3" '$0 ~ pattern { n = $field } END { print n }' "$1"
 }
 
-logs="$build/test-logs"
+logs="$out/test-logs"
 mkdir -p "$logs"
 failed=0
 printf '%-32s %s\n' "Test program (wine)" "Result"
@@ -62,6 +93,156 @@ for program in "${programs[@]}"; do
     grep -E '^\[  FAILED  \]|Failure' -A4 "$logs/$name.log" || tail -20 "$logs/$name.log"
   fi
 done
+echo "Qt-free tests under wine done in ${SECONDS}s; full output in $logs/"
+if [ "$core_only" -eq 1 ]; then exit "$failed"; fi
 
-echo "Windows check done in ${SECONDS}s; full output in $logs/"
+# --- The panel end to end ---------------------------------------------------
+panel_start=$SECONDS
+if [ ! -f "$out/vantiro/vantiro.exe" ] || [ ! -d "$out/host" ]; then
+  echo "No $out/vantiro/vantiro.exe: run scripts/windows-build.sh first" >&2
+  exit 1
+fi
+# The simulator is the Linux one, from the native build windows-build.sh made.
+nice -n 10 cmake --build "$out/host" -j "$jobs" --target vantiro-sim >/dev/null
+
+fail() {
+  echo "FAILED: $*" >&2
+  failed=1
+}
+# wait_for SECONDS COMMAND...: true once COMMAND is, false when time runs out.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    if [ "$SECONDS" -ge "$deadline" ]; then return 1; fi
+    sleep 0.2
+  done
+}
+
+e2e=$out/e2e
+rm -rf "$e2e"
+mkdir -p "$e2e"
+cp -r "$out/vantiro" "$e2e/vantiro"
+
+# A free display number of the check's own.
+display=93
+while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+export DISPLAY=:$display
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+wait_for 10 xdpyinfo >/dev/null 2>&1 || {
+  echo "Xvfb did not start on $DISPLAY" >&2
+  exit 1
+}
+
+# The simulator at 2400 baud, which the search finds at its sixth step; wine's
+# COM1 is its pseudo-terminal. Wine reads its ports when it starts.
+exec 3< <(exec "$out/host/vantiro-sim" --baud 2400 --link "$e2e/COM1" --log "$e2e/sim.log")
+pids+=($!)
+read -r device <&3
+echo "Simulator on $device, wine's COM1"
+wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$device" /f >/dev/null 2>&1
+wineserver --kill
+wineserver --wait
+
+# What the simulator received, counted by text as its log shows it.
+received() { grep -cF " rx $1" "$e2e/sim.log" 2>/dev/null || true; }
+poll='\r\nLCD\r'
+sim_got() { grep -qF " rx $1" "$e2e/sim.log"; }
+polls_reach() { [ "$(received "$poll")" -ge "$1" ]; }
+window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+no_window() { [ -z "$(window_named "$1")" ]; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+click() { xdotool mousemove --sync "$1" "$2" click 1; }
+# Colours in an area of the screen: more than one when something is drawn.
+colours() { import -window root -crop "$1" +repage -format %k info: 2>/dev/null || echo 0; }
+
+# Starts the panel at $1 (a Unix path), waits for its window and its link:
+# sets panel (the wine process), X and Y (the window's corner on the screen).
+start_panel() {
+  wine "$1" >"$e2e/panel.log" 2>&1 &
+  panel=$!
+  if ! wait_for 60 has_window '^Vantiro$'; then
+    fail "no panel window"
+    return 1
+  fi
+  local window
+  window=$(window_named '^Vantiro$')
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "$WIDTH" = 424 ] && [ "$HEIGHT" = 506 ] || fail "panel window ${WIDTH}x$HEIGHT, not 424x506"
+  if ! wait_for 90 polls_reach $(($(received "$poll") + 1)); then
+    fail "the panel did not find the simulator on COM1"
+    return 1
+  fi
+}
+close_panel() {
+  click $((X + 395)) $((Y + 19)) # the Close button
+  wait_for 30 ended "$panel" || fail "the panel did not end at Close"
+  wait "$panel" 2>/dev/null || fail "the panel ended with $?"
+}
+
+start_panel "$e2e/vantiro/vantiro.exe"
+row1="286x27+$((X + 72))+$((Y + 130))"
+searching=$(import -window root -crop "$row1" +repage png:- | md5sum)
+wait_for 30 polls_reach $(($(received "$poll") + 3)) || fail "the panel stopped polling"
+shot=$e2e/panel.png
+import -window root -crop "424x506+$X+$Y" +repage "$shot"
+[ "$(colours "$row1")" -gt 1 ] || fail "the display's first row shows nothing"
+[ "$(import -window root -crop "$row1" +repage png:- | md5sum)" != "$searching" ] ||
+  fail "the display's first row still shows the search"
+if [ -n "${VANTIRO_WINE_SHOT:-}" ]; then cp "$shot" "$VANTIRO_WINE_SHOT"; fi
+
+click $((X + 92)) $((Y + 254)) # key 7
+wait_for 15 sim_got '\r\nBEEP&M7&LCD\r' || fail "key 7 did not reach the simulator"
+
+click $((X + 381)) $((Y + 19)) # Config
+if wait_for 30 has_window '^Communication Setup$'; then
+  dialog=$(window_named '^Communication Setup$')
+  xdotool windowfocus --sync "$dialog" key alt+c # Cancel
+  wait_for 30 no_window '^Communication Setup$' || fail "Cancel did not close the setup dialog"
+  wait_for 30 polls_reach $(($(received "$poll") + 2)) || fail "the port was not reopened after Cancel"
+else
+  fail "the setup dialog did not open"
+fi
+
+close_panel
+config=$e2e/vantiro/Vantiro.cfg
+if [ -f "$config" ]; then
+  bytes=$(od -An -tx1 -v "$config" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+  # Port 1 and 2400 baud (0x960) in the first two fields.
+  [ "$(stat -c %s "$config")" = 24 ] || fail "Vantiro.cfg is $(stat -c %s "$config") bytes"
+  [[ "$bytes" == "01 00 00 00 60 09 00 00 "* ]] || fail "Vantiro.cfg holds $bytes"
+else
+  fail "closing wrote no Vantiro.cfg beside the executable"
+fi
+echo "Panel end to end under wine done in $((SECONDS - panel_start))s"
+
+# --- The installer ----------------------------------------------------------
+setup_start=$SECONDS
+setup=$(ls "$out"/vantiro-*-setup.exe | head -1)
+windows_path() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
+appdata=$(winepath -u "$(windows_path APPDATA)" 2>/dev/null)
+installed=$(winepath -u "$(windows_path LOCALAPPDATA)\\Programs\\Vantiro" 2>/dev/null)
+start_menu="$appdata/Microsoft/Windows/Start Menu/Programs/Vantiro.lnk"
+rm -rf "$appdata/Vantiro"
+wine "$setup" /S || fail "the installer ended with $?"
+for file in vantiro.exe uninstall.exe installed-copy.txt platforms/qwindows.dll; do
+  [ -f "$installed/$file" ] || fail "the installer left no $file in $installed"
+done
+[ -f "$start_menu" ] || fail "the installer made no Start-menu entry"
+if [ -f "$installed/vantiro.exe" ] && start_panel "$installed/vantiro.exe"; then
+  close_panel
+  [ "$(stat -c %s "$appdata/Vantiro/Vantiro.cfg" 2>/dev/null)" = 24 ] ||
+    fail "the installed copy saved no 24-byte Vantiro.cfg in %APPDATA%\\Vantiro"
+  [ ! -e "$installed/Vantiro.cfg" ] || fail "the installed copy saved beside itself"
+fi
+wine "$installed/uninstall.exe" /S || true
+# The uninstaller runs from a copy of itself and returns at once.
+wait_for 60 bash -c "[ ! -e '$installed' ]" || fail "the uninstaller left $(ls "$installed" 2>&1)"
+[ ! -e "$start_menu" ] || fail "the uninstaller left the Start-menu entry"
+[ -f "$appdata/Vantiro/Vantiro.cfg" ] || fail "the uninstaller took the user's settings"
+echo "Installer under wine done in $((SECONDS - setup_start))s"
+
+echo "Windows check done in ${SECONDS}s"
 exit "$failed"

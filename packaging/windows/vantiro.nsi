@@ -26,6 +26,7 @@ VIAddVersionKey /LANG=1033 "ProductName" "${NAME}"
 VIAddVersionKey /LANG=1033 "FileDescription" "${NAME} ${VERSION} setup"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Vantiro developers"
 
 !define MUI_ICON "${SOURCE}\vantiro.ico"
 !define MUI_UNICON "${SOURCE}\vantiro.ico"

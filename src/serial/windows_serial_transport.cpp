@@ -101,7 +101,19 @@ BYTE ParityCode(TParity parity) {
 DWORD ApplyLine(HANDLE device, int rate, int byteSize, TParity parity) {
     DCB line{};
     line.DCBlength = sizeof line;
-    if (!GetCommState(device, &line)) return GetLastError();
+    // The driver's own state where it tells it, for the members set nowhere
+    // below. A line it cannot describe (wine's COMn on a Linux tty whose rate
+    // has no constant of its own) is set up from nothing: every member that
+    // counts is set here, and flow-control characters that differ, as
+    // drivers demand.
+    if (!GetCommState(device, &line)) {
+        line = DCB{};
+        line.DCBlength = sizeof line;
+        line.XonLim = 2048;
+        line.XoffLim = 512;
+        line.XonChar = 0x11;
+        line.XoffChar = 0x13;
+    }
     line.BaudRate = static_cast<DWORD>(rate);
     line.ByteSize = static_cast<BYTE>(byteSize);
     line.Parity = ParityCode(parity);

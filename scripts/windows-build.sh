@@ -97,7 +97,8 @@ build_qt() {
   # Qt's toolchain file names the one it was built with; keep a copy with it.
   mkdir -p "$cache"
   cp "$root/cmake/mingw-w64-shared.cmake" "$cache/mingw-w64-shared.cmake"
-  rm -rf "$cache/build-qtbase" "$qt"
+  # An interrupted build goes on where it stopped.
+  rm -rf "$qt"
   # Only what the panel links: no SQL, printing, D-Bus, test library,
   # examples or tests. Debian's source has no wintab header, hence no
   # tablet events.

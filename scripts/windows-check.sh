@@ -142,8 +142,8 @@ pids+=($!)
 read -r device <&3
 echo "Simulator on $device, wine's COM1"
 wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$device" /f >/dev/null 2>&1
-wineserver --kill
-wineserver --wait
+wineserver --kill >/dev/null 2>&1 || true
+wineserver --wait >/dev/null 2>&1 || true
 
 # What the simulator received, counted by text as its log shows it.
 received() { grep -cF " rx $1" "$e2e/sim.log" 2>/dev/null || true; }

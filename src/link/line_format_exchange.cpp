@@ -34,6 +34,8 @@ std::string DescribeSetting(LineParameter parameter, uint32_t value) {
 
 std::string LineFormatExchange::Ask(const ServerLineFormat& format) {
     asked_ = format;
+    answers_ = {};
+    everAsked_ = true;
     for (uint32_t& askings : unanswered_) ++askings;
     return Rfc2217Codec::SetBaudRate(format.baud) + Rfc2217Codec::SetDataSize(format.dataSize) +
            Rfc2217Codec::SetParity(format.parity) + Rfc2217Codec::SetStopSize(format.stopSize) +
@@ -45,16 +47,33 @@ std::string LineFormatExchange::Answered(LineParameter parameter, uint32_t value
     uint32_t& askings = unanswered_[Index(parameter)];
     if (askings == 0) return {};
     if (--askings > 0) return {};
-    uint32_t asked = 0;
-    switch (parameter) {
-        case LineParameter::baudRate: asked = asked_.baud; break;
-        case LineParameter::dataSize: asked = asked_.dataSize; break;
-        case LineParameter::parity: asked = asked_.parity; break;
-        case LineParameter::stopSize: asked = asked_.stopSize; break;
-    }
+    answers_[Index(parameter)] = value;
+    const uint32_t asked = AskedValue(Index(parameter));
     if (value == asked) return {};
     return "the server runs " + DescribeSetting(parameter, value) + " when asked for " +
            DescribeSetting(parameter, asked);
+}
+
+uint32_t LineFormatExchange::AskedValue(size_t index) const {
+    const uint32_t values[] = {asked_.baud, asked_.dataSize, asked_.parity, asked_.stopSize};
+    return values[index];
+}
+
+std::string LineFormatExchange::Report() const {
+    if (!everAsked_) return {};
+    std::string set;
+    for (size_t i = 0; i < answers_.size(); ++i) {
+        if (!answers_[i]) continue;
+        const auto parameter = static_cast<LineParameter>(i + 1);
+        if (!set.empty()) set += ", ";
+        set += DescribeSetting(parameter, *answers_[i]);
+        if (*answers_[i] != AskedValue(i))
+            set += " (asked for " + DescribeSetting(parameter, AskedValue(i)) + ")";
+    }
+    const std::string unanswered = Unanswered();
+    if (set.empty()) return "no answer from the server for the " + unanswered;
+    return "the server set " + set +
+           (unanswered.empty() ? "" : "; no answer for the " + unanswered);
 }
 
 std::string LineFormatExchange::Unanswered() const {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "link/rfc2217_codec.h"
@@ -42,9 +43,20 @@ public:
     // when there are none.
     std::string Unanswered() const;
 
+    // For people, what the server has made of the last asking so far: the
+    // values it answered, each other one than asked with what was asked,
+    // and the settings it has left unanswered ("the server set 2400 baud, 8
+    // data bits, no parity, 1 stop bit (asked for 2 stop bits)"; "...; no
+    // answer for the stop bits"). Empty before the first asking.
+    std::string Report() const;
+
 private:
+    uint32_t AskedValue(size_t index) const;
+
     ServerLineFormat asked_;
-    std::array<uint32_t, 4> unanswered_{};  // askings, by LineParameter less one
+    std::array<uint32_t, 4> unanswered_{};            // askings, by LineParameter less one
+    std::array<std::optional<uint32_t>, 4> answers_;  // to the last asking
+    bool everAsked_ = false;
 };
 
 // A setting's value for people: "2400 baud", "7 data bits", "even parity",

@@ -129,6 +129,15 @@ public:
     // cannot, and then whoever runs the ticks looks at every one of them.
     virtual ArrivalNotice* Arrivals() { return nullptr; }
 
+    // Notes for people on the line as the port learns of it, each as it
+    // comes: what a device server made of the line format asked of it (set
+    // as asked, another value, no answer within its time). Called on the
+    // GUI thread, from inside the port's own calls too, so the handler must
+    // not call back into the port or the link. A port that learns nothing
+    // of its line never calls it.
+    using NoteHandler = std::function<void(const std::string& note)>;
+    virtual void SetNoteHandler(NoteHandler) {}
+
     // What the port last opened, or tried to, is, for people: the device and
     // the adapter behind it ("/dev/ttyUSB0 - FT232R USB UART (opened as
     // /dev/serial/by-id/...)"), or the address it reaches. Empty when there

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "link/transport.h"
 #include "serial/network_transport.h"
@@ -30,6 +31,10 @@ public:
     LineControl* Line() override { return this; }
     // The notices of the port opened last, where it gives them.
     ArrivalNotice* Arrivals() override { return current_->Arrivals(); }
+    // Only a port on the network learns anything of its line.
+    void SetNoteHandler(NoteHandler handler) override {
+        network_->SetNoteHandler(std::move(handler));
+    }
     std::string Description() const override;
 
     void SetBaud(TBaudRate baud) override;

@@ -32,6 +32,7 @@ NetworkTransport::NetworkTransport(HostLookup lookup, TimeLimits limits)
     : lookup_(lookup ? std::move(lookup) : HostLookup(LookUpWithSystem)), limits_(limits) {
     deadline_.setSingleShot(true);
     redial_.setSingleShot(true);
+    reportDue_.setSingleShot(true);
     // Qt stops reading from the system while this much waits, so a flood
     // from the server costs no memory beyond it.
     socket_.setReadBufferSize(4096);
@@ -44,12 +45,16 @@ NetworkTransport::NetworkTransport(HostLookup lookup, TimeLimits limits)
     });
     QObject::connect(&deadline_, &QTimer::timeout, &context_, [this] { OnDeadline(); });
     QObject::connect(&redial_, &QTimer::timeout, &context_, [this] { OnRedial(); });
+    QObject::connect(&reportDue_, &QTimer::timeout, &context_, [this] {
+        TellLineFormat(" within " + std::to_string(limits_.answerMs) + " ms");
+    });
 }
 
 NetworkTransport::~NetworkTransport() {
     socket_.disconnect();
     deadline_.disconnect();
     redial_.disconnect();
+    reportDue_.disconnect();
     socket_.abort();
 }
 
@@ -68,9 +73,11 @@ void NetworkTransport::SetAddress(const NetworkAddress& address) {
 
 void NetworkTransport::SetActive(bool active) {
     if (!active) {
+        // The server's answers are waited for from the first asking still
+        // unanswered, across closings: a search that reopens every 200 ms
+        // must not wait on a server that never answers for ever.
         open_ = false;
         held_ = false;
-        if (phase_ == Phase::connected) deadline_.stop();
         return;
     }
     if (open_) return;
@@ -186,6 +193,8 @@ void NetworkTransport::Disconnect() {
     ++attempt_;
     deadline_.stop();
     redial_.stop();
+    reportDue_.stop();
+    reportOwed_ = false;
     standing_.invalidate();
     held_ = open_;
     socket_.abort();
@@ -217,12 +226,16 @@ void NetworkTransport::BeginOpening() {
         Ready();
         return;
     }
-    deadline_.start(limits_.answerMs);
+    if (!deadline_.isActive()) deadline_.start(limits_.answerMs);
 }
 
 void NetworkTransport::AskForLineFormat() {
+    // The asking before is told as far as it was answered.
+    TellLineFormat("");
     asked_ = true;
     SendToServer(exchange_.Ask(format_));
+    reportOwed_ = true;
+    reportDue_.start(limits_.answerMs);
     if (purgeOwed_) SendPurge();
 }
 
@@ -233,16 +246,20 @@ void NetworkTransport::OnDeadline() {
                          " ms (host down or unreachable, or a firewall in between)");
         return;
     }
-    if (!open_ || !held_) return;
+    if (phase_ != Phase::connected) return;
     // Named once, and not waited for again on this connection.
     answersLate_ = true;
-    if (!asked_)
-        Note("the server has not agreed to take line settings (RFC 2217) within " +
-             std::to_string(limits_.answerMs) + " ms; the line stays as it is");
-    else if (const std::string unanswered = exchange_.Unanswered(); !unanswered.empty())
+    if (!codec_.ComPortAgreed()) {
+        const std::string text =
+            "the server has not agreed to take line settings (RFC 2217) within " +
+            std::to_string(limits_.answerMs) + " ms; the line stays as it is";
+        Note(text);
+        Tell(text);
+    } else if (const std::string unanswered = exchange_.Unanswered(); !unanswered.empty()) {
         Note("the server has not answered for the " + unanswered + " within " +
              std::to_string(limits_.answerMs) + " ms");
-    Ready();
+    }
+    if (open_ && held_) Ready();
 }
 
 void NetworkTransport::Ready() {
@@ -254,18 +271,26 @@ void NetworkTransport::Ready() {
 void NetworkTransport::Handle(const ComPortEvent& event) {
     switch (event.kind) {
         case ComPortEvent::Kind::agreed:
-            if (open_ && held_ && !asked_) AskForLineFormat();
+            // Late or not, the line of this opening is asked for.
+            if (open_ && !asked_) AskForLineFormat();
             break;
-        case ComPortEvent::Kind::refused:
+        case ComPortEvent::Kind::refused: {
             comPortRefused_ = true;
-            Note("the server takes no line settings (it refused RFC 2217's com port option)");
+            const std::string text =
+                "the server takes no line settings (it refused RFC 2217's com port option)";
+            Note(text);
+            Tell(text);
             if (open_ && held_) Ready();
             break;
+        }
         case ComPortEvent::Kind::answered:
             if (const std::string note = exchange_.Answered(event.parameter, event.value);
                 !note.empty())
                 Note(note);
-            if (open_ && held_ && asked_ && exchange_.Settled()) Ready();
+            if (!exchange_.Settled()) break;
+            deadline_.stop();
+            TellLineFormat("");
+            if (open_ && held_ && asked_) Ready();
             break;
     }
 }
@@ -322,6 +347,19 @@ void NetworkTransport::Note(const std::string& text) {
     notes_.push_back(text);
     std::fprintf(stderr, "vantiro: COM%d (%s): %s\n", portNo_, address_.Text().c_str(),
                  text.c_str());
+}
+
+void NetworkTransport::Tell(const std::string& text) {
+    if (tell_) tell_(text);
+}
+
+// What the server made of the last asking, once: when it has answered it all,
+// when its time has passed, or when the next asking comes.
+void NetworkTransport::TellLineFormat(const std::string& suffix) {
+    if (!reportOwed_) return;
+    reportOwed_ = false;
+    reportDue_.stop();
+    Tell(exchange_.Report() + suffix);
 }
 
 std::string NetworkTransport::Description() const {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/line_format_exchange.h"
@@ -91,6 +92,10 @@ public:
     int Write(const uint8_t* data, int length) override;
     void Purge() override;
     LineControl* Line() override { return this; }
+    // Told, for each asking of the line format, what the server set once it
+    // has answered, or what it had answered when its time passed or the
+    // next asking came; and that a server takes no line settings.
+    void SetNoteHandler(NoteHandler handler) override { tell_ = std::move(handler); }
     std::string Description() const override;
 
     // A plain socket has no line to set: these only close the port, as on a
@@ -129,12 +134,15 @@ private:
     void SendPurge();
     void SendToServer(const std::string& bytes);
     void Note(const std::string& text);
+    void Tell(const std::string& text);
+    void TellLineFormat(const std::string& suffix);
 
     HostLookup lookup_;
     TimeLimits limits_;
     QObject context_;  // owns the connections and lookups of this transport
     QTcpSocket socket_;
     QTimer deadline_;          // of the connection being made, or of the server's answers
+    QTimer reportDue_;         // of the answers to the last asking, for the notes
     QTimer redial_;            // the next call to a server that refused or went
     QElapsedTimer lastAsked_;  // since the last opening
     QElapsedTimer standing_;   // since the connection was made
@@ -153,6 +161,8 @@ private:
     bool asked_ = false;      // the line format of this opening has been asked for
     bool comPortRefused_ = false;
     bool answersLate_ = false;  // this server has let an answer pass its time: no more waiting
+    bool reportOwed_ = false;   // the last asking's answers are yet to be told
+    NoteHandler tell_;
     Rfc2217Codec codec_;
     LineFormatExchange exchange_;
     std::vector<std::string> notes_;  // what this connection's server did otherwise than asked

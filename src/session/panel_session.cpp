@@ -60,9 +60,18 @@ PanelSession::PanelSession(std::string appDir, const TransportFactory& makeTrans
     };
     // The rules of QT_LOGGING_RULES are known by now.
     ListenToLink();
+    // What the port learns of its line comes between the ticks, or from
+    // inside one while it reads: it is traced afterwards, in its own turn.
+    transport_->SetNoteHandler([this](const std::string& note) {
+        if (!trace_.Listening()) return;
+        QMetaObject::invokeMethod(
+            this, [this, note] { TracePortNote(note); }, Qt::QueuedConnection);
+    });
 }
 
-PanelSession::~PanelSession() = default;
+PanelSession::~PanelSession() {
+    transport_->SetNoteHandler({});
+}
 
 void PanelSession::Start() {
     if (started_) return;
@@ -241,6 +250,17 @@ std::optional<int> PanelSession::ShownCursor() const {
 
 LinkStatus PanelSession::CurrentStatus() const {
     return {link_.Supervisor().linkPhase(), link_.PortOpen(), link_.WhyPortNotOpen()};
+}
+
+// Stamped after the ticks whose instants have passed, so that the trace
+// stays in the order of its instants.
+void PanelSession::TracePortNote(const std::string& note) {
+    if (!trace_.Listening()) return;
+    drive_->CatchUp();
+    trace_.Note(
+        QStringLiteral("COM%1: %2")
+            .arg(QString::number(transport_->PortNo()), QString::fromLocal8Bit(note.c_str())));
+    drive_->Replan();
 }
 
 // An untraced link has no observer, so it pays nothing for the trace.

@@ -145,6 +145,7 @@ private:
     std::optional<int> ShownCursor() const;
     LinkStatus CurrentStatus() const;
     void ListenToLink();
+    void TracePortNote(const std::string& note);
     void Problem(const char* text, const QString& path, const QString& reason);
     void LoadConfig();
 

@@ -186,6 +186,12 @@ TEST_F(NetworkPortE2E, Rfc2217FindsMirrorsTakesKeysAndComesBackAfterARestart) {
     ASSERT_TRUE(WaitFor([&] { return Frames() >= 2; }, 20000)) << Why();
     EXPECT_TRUE(Trace().contains(QStringLiteral("COM1 (rfc2217://127.0.0.1:%1").arg(port_)))
         << Why();
+    // The server's answers to the step that found the instrument, told as
+    // they came, between the step and the "UP" it brought.
+    EXPECT_TRUE(Trace().contains(QRegularExpression(QStringLiteral(
+        "search step 5: 2400 baud[^\\n]*\\n([^\\n]*\\n)*? +\\d+ -- COM1: the server set 2400 "
+        "baud, 8 data bits, no parity, 2 stop bits\\n([^\\n]*\\n)*? +\\d+ -- found: \"UP\""))))
+        << Why();
     // The line as the server set it: the rate, and two stop bits.
     const int fd =
         ::open(sim_->device().toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
@@ -240,6 +246,14 @@ TEST_F(NetworkPortE2E, Rfc2217FindsMirrorsTakesKeysAndComesBackAfterARestart) {
         static_cast<long long>(times.greeting - times.opened),
         static_cast<long long>(times.frame - times.opened));
     EXPECT_LT(mirrored, 4500) << Why();
+    // The server's answers come between the ticks; the trace keeps its order.
+    qint64 last = 0;
+    for (const QString& line : Trace().split('\n')) {
+        const qint64 ms = line.section(' ', 0, 0, QString::SectionSkipEmpty).toLongLong();
+        if (line.isEmpty() || ms == 0) continue;
+        EXPECT_LE(last, ms) << line.toStdString();
+        last = ms;
+    }
     EXPECT_TRUE(FileText("errors").contains(QStringLiteral("127.0.0.1:%1").arg(port_))) << Why();
 }
 

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/display.h"
@@ -58,6 +59,7 @@ public:
         if (purgeDrops) rx.clear();
     }
     LineControl* Line() override { return hasLine ? this : nullptr; }
+    void SetNoteHandler(NoteHandler handler) override { tell = std::move(handler); }
 
     int Read(uint8_t* buffer, int max) override {
         int n = 0;
@@ -108,6 +110,7 @@ public:
     PortRefusal refusal = PortRefusal::absent;
     std::string refusalText = "no such port";
     int openCount = 0;
+    NoteHandler tell;  // as the session set it
     int purgeCount = 0;
     bool purgeDrops = false;  // a purge also empties rx (bytes waiting on the line)
     bool hasLine = true;      // false: a socket without a line format

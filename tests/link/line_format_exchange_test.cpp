@@ -25,6 +25,7 @@ struct ExchangeCase {
     std::vector<std::string> notes;  // one per reply, empty where none
     bool settled;
     std::string unanswered;
+    std::string report;
 };
 
 void PrintTo(const ExchangeCase& c, std::ostream* os) {
@@ -43,6 +44,7 @@ TEST_P(ExchangeTables, AnswersAndWhatIsLeft) {
     EXPECT_EQ(notes, c.notes);
     EXPECT_EQ(exchange.Settled(), c.settled);
     EXPECT_EQ(exchange.Unanswered(), c.unanswered);
+    EXPECT_EQ(exchange.Report(), c.report);
 }
 
 constexpr ServerLineFormat k2400{2400, 8, kParityNone, kStopTwo};
@@ -59,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {LineParameter::stopSize, kStopTwo}},
                      {"", "", "", ""},
                      true,
-                     ""},
+                     "",
+                     "the server set 2400 baud, 8 data bits, no parity, 2 stop bits"},
         ExchangeCase{"OtherValues",
                      k9600Odd7,
                      {{LineParameter::baudRate, 9600},
@@ -70,22 +73,31 @@ INSTANTIATE_TEST_SUITE_P(
                       "the server runs no parity when asked for odd parity",
                       "the server runs 1 stop bit when asked for 2 stop bits"},
                      true,
-                     ""},
+                     "",
+                     "the server set 9600 baud, 8 data bits (asked for 7 data bits), no parity "
+                     "(asked for odd parity), 1 stop bit (asked for 2 stop bits)"},
         ExchangeCase{"SomeIgnored",
                      k2400,
                      {{LineParameter::baudRate, 2400}, {LineParameter::dataSize, 8}},
                      {"", ""},
                      false,
-                     "parity, stop bits"},
-        ExchangeCase{
-            "NoneAnswered", k2400, {}, {}, false, "baud rate, data bits, parity, stop bits"},
+                     "parity, stop bits",
+                     "the server set 2400 baud, 8 data bits; no answer for the parity, stop bits"},
+        ExchangeCase{"NoneAnswered",
+                     k2400,
+                     {},
+                     {},
+                     false,
+                     "baud rate, data bits, parity, stop bits",
+                     "no answer from the server for the baud rate, data bits, parity, stop bits"},
         // A second answer to one asking changes nothing.
         ExchangeCase{"AnsweredTwice",
                      k2400,
                      {{LineParameter::baudRate, 2400}, {LineParameter::baudRate, 1200}},
                      {"", ""},
                      false,
-                     "data bits, parity, stop bits"}),
+                     "data bits, parity, stop bits",
+                     "the server set 2400 baud; no answer for the data bits, parity, stop bits"}),
     CaseName());
 
 TEST(LineFormatExchange, AsksForFormatAndLineControl) {
@@ -107,16 +119,22 @@ TEST(LineFormatExchange, AnswersToEarlierAskingsPassedOver) {
     EXPECT_EQ(exchange.Answered(LineParameter::baudRate, 2400), "");
     EXPECT_EQ(exchange.Answered(LineParameter::parity, kParityNone), "");
     EXPECT_FALSE(exchange.Settled());
+    EXPECT_EQ(exchange.Report(),
+              "no answer from the server for the baud rate, data bits, parity, stop bits");
     EXPECT_EQ(exchange.Answered(LineParameter::baudRate, 9600), "");
     EXPECT_EQ(exchange.Answered(LineParameter::parity, kParityNone),
               "the server runs no parity when asked for odd parity");
     EXPECT_EQ(exchange.Unanswered(), "data bits, stop bits");
+    EXPECT_EQ(exchange.Report(),
+              "the server set 9600 baud, no parity (asked for odd parity); no answer for the "
+              "data bits, stop bits");
 }
 
 TEST(LineFormatExchange, UnaskedAnswersAreNoNews) {
     LineFormatExchange exchange;
     EXPECT_TRUE(exchange.Settled());
     EXPECT_EQ(exchange.Answered(LineParameter::baudRate, 300), "");
+    EXPECT_EQ(exchange.Report(), "");
 }
 
 }  // namespace

@@ -138,6 +138,8 @@ struct AnswerCase {
     std::vector<uint8_t> unanswered;
     bool otherStopSize;
     const char* note;  // in the description, once known
+    const char* told;  // of the first asking, to whoever follows the line
+    bool toldAtOnce;   // as the answers come, not when their time has passed
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* os) {
@@ -148,7 +150,8 @@ class ServerAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
 // A server that leaves a setting unanswered holds the bytes back no longer
 // than the bound, and no more at later openings; one that answers another
-// value holds nothing back. Either is named.
+// value holds nothing back. Either is named, and what the server set is
+// told once it has answered or its time has passed.
 TEST_P(ServerAnswers, NamedAndTheLinkGoesOn) {
     FakeDeviceServer server(true);
     server.unanswered = GetParam().unanswered;
@@ -160,12 +163,20 @@ TEST_P(ServerAnswers, NamedAndTheLinkGoesOn) {
     // on a busy machine too.
     constexpr NetworkTransport::TimeLimits kLimits{1500, 1200};
     NetworkTransport port({}, kLimits);
+    std::vector<std::pair<std::string, qint64>> told;
+    QElapsedTimer clock;
+    port.SetNoteHandler([&](const std::string& note) { told.emplace_back(note, clock.elapsed()); });
     port.SetAddress(Rfc2217At(server.Port()));
+    clock.start();
     Open(port);
     Write(port, "probe");
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(WaitFor([&] { return server.data == "probe"; }));
+    ASSERT_TRUE(WaitFor([&] { return !told.empty(); }, 2000));
+    EXPECT_EQ(told.front().first, GetParam().told);
+    if (GetParam().toldAtOnce)
+        EXPECT_LT(told.front().second, kLimits.answerMs / 2);
+    else
+        EXPECT_GE(told.front().second, kLimits.answerMs / 2);
     ASSERT_TRUE(WaitFor(
         [&] { return port.Description().find(GetParam().note) != std::string::npos; }, 2000))
         << port.Description();
@@ -179,19 +190,63 @@ TEST_P(ServerAnswers, NamedAndTheLinkGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ServerAnswers,
-    ::testing::Values(AnswerCase{"StopSizeIgnored",
-                                 {kSetStopSize},
-                                 false,
-                                 "has not answered for the stop bits within 1200 ms"},
-                      AnswerCase{"AllIgnored",
-                                 {kSetBaudRate, kSetDataSize, kSetParity, kSetStopSize},
-                                 false,
-                                 "baud rate, data bits, parity, stop bits"},
-                      AnswerCase{"OtherStopSize",
-                                 {},
-                                 true,
-                                 "the server runs 1 stop bit when asked for 2 stop bits"}),
+    ::testing::Values(
+        AnswerCase{"AllAsAsked",
+                   {},
+                   false,
+                   "",
+                   "the server set 2400 baud, 8 data bits, no parity, 2 stop bits",
+                   true},
+        AnswerCase{"StopSizeIgnored",
+                   {kSetStopSize},
+                   false,
+                   "has not answered for the stop bits within 1200 ms",
+                   "the server set 2400 baud, 8 data bits, no parity; no answer for the stop bits "
+                   "within 1200 ms",
+                   false},
+        AnswerCase{"AllIgnored",
+                   {kSetBaudRate, kSetDataSize, kSetParity, kSetStopSize},
+                   false,
+                   "baud rate, data bits, parity, stop bits",
+                   "no answer from the server for the baud rate, data bits, parity, stop bits "
+                   "within 1200 ms",
+                   false},
+        AnswerCase{"OtherStopSize",
+                   {},
+                   true,
+                   "the server runs 1 stop bit when asked for 2 stop bits",
+                   "the server set 2400 baud, 8 data bits, no parity, 1 stop bit (asked for 2 "
+                   "stop bits)",
+                   true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The search reopens the port every 200 ms or sooner, asking each time: a
+// server that never answers a setting holds the bytes back no longer than
+// the bound from the first asking, and each asking is told as far as it was
+// answered when the next one came.
+TEST(NetworkTransport, AnswersAreWaitedForAcrossReopenings) {
+    FakeDeviceServer server(true);
+    server.unanswered = {kSetStopSize};
+    constexpr NetworkTransport::TimeLimits kLimits{1500, 600};
+    NetworkTransport port({}, kLimits);
+    std::vector<std::string> told;
+    port.SetNoteHandler([&](const std::string& note) { told.push_back(note); });
+    port.SetAddress(Rfc2217At(server.Port()));
+    QElapsedTimer clock;
+    clock.start();
+    Open(port, br9600);
+    Write(port, "probe");
+    const TBaudRate steps[] = {br19200, br14400, br9600, br4800, br2400};
+    for (size_t step = 0; server.data.empty() && clock.elapsed() < 3000; ++step) {
+        WaitFor([&] { return !server.data.empty(); }, 100);
+        if (server.data.empty()) Open(port, steps[step % std::size(steps)]);
+    }
+    EXPECT_EQ(server.data, "probe");
+    EXPECT_LT(clock.elapsed(), kLimits.answerMs + 400);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(),
+              "the server set 9600 baud, 8 data bits, no parity; no answer for the stop bits");
+}
 
 TEST(NetworkTransport, PlainSocketCarriesBytesAsTheyAre) {
     FakeDeviceServer server(false);

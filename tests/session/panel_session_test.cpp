@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -267,6 +268,45 @@ TEST_F(PanelSessionTest, TheTrendKeepsItsPointsWhileTheInstrumentIsLostAndGoesOn
     qint64 gaps = 0;
     for (qint64 slot = firstValue; slot < newest(); ++slot) gaps += !pvAt(slot).has_value();
     EXPECT_GT(gaps, 10) << "a gap while the instrument was lost";
+}
+
+// What the port learns of its line (a device server's answers) may come
+// from inside a tick, while the link reads: it is traced as a line of its
+// own once that is over, in the trace's order, and only while tracing.
+TEST_F(PanelSessionTest, WhatThePortLearnsOfItsLineIsTracedInItsOwnTurn) {
+    StartWith({1, 9600, 0, 8, 2, 0});
+    ASSERT_TRUE(port->tell);
+    const QString trace = folder.filePath(QStringLiteral("line.txt"));
+    const auto traced = [&] {
+        QFile file(trace);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n')
+                                              : QStringList();
+    };
+    port->tell("before the trace");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(session->StartTrace(trace));
+    Tick(3);
+    port->tell("the server set 2400 baud, 8 data bits, no parity, 2 stop bits");
+    EXPECT_TRUE(traced().filter(QStringLiteral("the server set")).isEmpty())
+        << "written while the port was telling";
+    QCoreApplication::processEvents();
+    Tick(3);
+    const QStringList lines = traced();
+    EXPECT_EQ(
+        lines
+            .filter(QStringLiteral(" -- COM1: the server set 2400 baud, 8 data bits, no parity, 2 "
+                                   "stop bits"))
+            .size(),
+        1)
+        << qPrintable(lines.join('\n'));
+    EXPECT_TRUE(lines.filter(QStringLiteral("before the trace")).isEmpty());
+    qint64 last = 0;
+    for (const QString& line : lines) {
+        if (line.isEmpty()) continue;
+        const qint64 ms = line.section(' ', 0, 0, QString::SectionSkipEmpty).toLongLong();
+        EXPECT_LE(last, ms) << qPrintable(line);
+        last = ms;
+    }
 }
 
 // The drive runs both ticks by itself once the session has started.

@@ -202,7 +202,7 @@ void SetupDialog::onPortMenuRequested(const QPoint& at) {
     const int port = portBox->currentIndex() + 1;
     const PortEntry entry = ReadPortEntry(port, portDir);
     QMenu menu(this);
-    QAction* set = menu.addAction(QStringLiteral("Network address for COM %1...").arg(port));
+    menu.addAction(QStringLiteral("Network address for COM %1...").arg(port));
     QAction* clear = menu.addAction(QStringLiteral("Serial port for COM %1").arg(port));
     clear->setEnabled(entry.kind == PortEntry::Kind::network ||
                       entry.kind == PortEntry::Kind::malformed);

@@ -12,17 +12,20 @@
 #  3. unless --core-only: the installer installs silently, the installed
 #     copy keeps its settings in %APPDATA%\Vantiro, and the uninstaller
 #     removes it silently.
+# --core-only runs the first part alone, --panel-only the other two.
 # Exits non-zero when anything fails. VANTIRO_WINE_SHOT=FILE keeps a picture
 # of the mirroring panel there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 core_only=0
+panel_only=0
 for argument in "$@"; do
   case $argument in
     --core-only) core_only=1 ;;
+    --panel-only) panel_only=1 ;;
     *)
-      echo "usage: $0 [--core-only]" >&2
+      echo "usage: $0 [--core-only | --panel-only]" >&2
       exit 2
       ;;
   esac
@@ -47,9 +50,11 @@ fi
 out=build-windows
 jobs=${VANTIRO_JOBS:-2}
 build=$out/core
+if [ "$panel_only" -eq 0 ]; then
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVANTIRO_CORE_ONLY=ON --no-warn-unused-cli >/dev/null
 nice -n 10 cmake --build "$build" -j "$jobs"
+fi
 
 # A prefix of the build's own; no .NET or HTML engine is needed or looked for.
 export WINEPREFIX="$PWD/$out/wineprefix" WINEARCH=win64 WINEDEBUG=-all
@@ -63,6 +68,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
+failed=0
+if [ "$panel_only" -eq 0 ]; then
 mapfile -t programs < <(find "$build/tests" -name '*_tests.exe' | sort)
 if [ ${#programs[@]} -eq 0 ]; then
   echo "No test programs found under $build/tests" >&2
@@ -76,7 +83,6 @@ count() {
 
 logs="$out/test-logs"
 mkdir -p "$logs"
-failed=0
 printf '%-32s %s\n' "Test program (wine)" "Result"
 for program in "${programs[@]}"; do
   name=$(basename "$program" .exe)
@@ -94,6 +100,7 @@ for program in "${programs[@]}"; do
   fi
 done
 echo "Qt-free tests under wine done in ${SECONDS}s; full output in $logs/"
+fi
 if [ "$core_only" -eq 1 ]; then exit "$failed"; fi
 
 # --- The panel end to end ---------------------------------------------------
@@ -210,9 +217,10 @@ close_panel
 config=$e2e/vantiro/Vantiro.cfg
 if [ -f "$config" ]; then
   bytes=$(od -An -tx1 -v "$config" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
-  # Port 1 and 2400 baud (0x960) in the first two fields.
-  [ "$(stat -c %s "$config")" = 24 ] || fail "Vantiro.cfg is $(stat -c %s "$config") bytes"
-  [[ "$bytes" == "01 00 00 00 60 09 00 00 "* ]] || fail "Vantiro.cfg holds $bytes"
+  # Port 1 and the settings a first start keeps, as on Linux: the stored
+  # rate is the one the next start opens with, not the one the search found.
+  [ "$bytes" = "01 00 00 00 80 25 00 00 00 00 00 00 08 00 00 00 02 00 00 00 00 00 00 00" ] ||
+    fail "Vantiro.cfg holds $bytes"
 else
   fail "closing wrote no Vantiro.cfg beside the executable"
 fi

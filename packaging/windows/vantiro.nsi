@@ -8,7 +8,9 @@
 ; makensis -DVERSION=2.21 -DSOURCE=<portable folder> -DOUTFILE=<setup.exe>
 ;          -DREMOVALS=<file of Delete and RMDir lines for the folder's files> vantiro.nsi
 
-Unicode true
+; A 64-bit installer for the 64-bit program: it runs where the program does,
+; and under a wine without its 32-bit half.
+Target amd64-unicode
 !include "MUI2.nsh"
 
 !define NAME "Vantiro"

@@ -165,6 +165,8 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
   fi
   cp "$found" "$portable/"
 done
+# Without their symbols, which no one on Windows reads (a third of the size).
+find "$portable" -name '*.dll' -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 # Every DLL a file of the folder imports is in the folder or one of Windows'.
 system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|winmm|ws2_32|imm32|shlwapi|uxtheme|dwmapi|version|netapi32|userenv|iphlpapi|dnsapi|crypt32|secur32|bcrypt|mpr|setupapi|wtsapi32|winhttp|opengl32|d3d9|d3d11|d3d12|dxgi|dwrite|d2d1|oleacc|usp10|ncrypt|normaliz|rpcrt4|powrprof|cfgmgr32|authz|msvcrt|ntdll|comctl32|shcore|gdiplus|winspool\.drv|api-ms-win-.*)\.dll$'
 missing_dlls=$(find "$portable" -name '*.dll' -o -name '*.exe' | while read -r file; do

@@ -1,18 +1,7 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64 (the POSIX-thread
-# flavour, so that std::thread and std::mutex are there). Test programs are
-# run under wine.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# flavour, so that std::thread and std::mutex are there), for the Qt-free
+# libraries and their tests, which are run under wine.
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-shared.cmake)
 
 # Everything linked in: wine then needs no mingw runtime DLLs on its path.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)

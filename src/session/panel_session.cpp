@@ -198,26 +198,13 @@ void PanelSession::RunTimer1() {
 }
 
 void PanelSession::TellChanges() {
-    const bool rowsDiffer = rows_.changed;
-    if (rows_.changed) {
-        rows_.changed = false;
-        emit rowsChanged(rows_.bytes);
-    }
+    const bool rowsMoved = std::exchange(rows_.changed, false);
+    if (rowsMoved) emit rowsChanged(rows_.bytes);
     // The cursor shows only while the link is running, so what is shown can
     // change with the phase even when no row's bytes do. The rows are read
     // afresh only when one of the two may have changed: most ticks change
     // neither.
-    DisplayReading now;
-    if ((rowsDiffer || ShownCursor() != reading_.cursor) && (now = ShownReading()) != reading_) {
-        reading_ = std::move(now);
-        if (recorder_.Recording()) {
-            const QString path = recorder_.Path();
-            QString reason;
-            if (!recorder_.Record(reading_, QDateTime::currentDateTime(), &reason))
-                Problem(kRecordFailedText, path, reason);
-        }
-        emit displayChanged(reading_);
-    }
+    if (rowsMoved || ShownCursor() != reading_.cursor) TellReading(ShownReading());
     // Every tick, so that it knows how long each value stood.
     trend_.Take(reading_);
     if (LinkStatus status = CurrentStatus(); status != status_) {
@@ -246,6 +233,18 @@ std::optional<int> PanelSession::ShownCursor() const {
         column < kNoCursor)
         return static_cast<int>(column);
     return std::nullopt;
+}
+
+void PanelSession::TellReading(DisplayReading now) {
+    if (now == reading_) return;
+    reading_ = std::move(now);
+    if (recorder_.Recording()) {
+        const QString path = recorder_.Path();
+        QString reason;
+        if (!recorder_.Record(reading_, QDateTime::currentDateTime(), &reason))
+            Problem(kRecordFailedText, path, reason);
+    }
+    emit displayChanged(reading_);
 }
 
 LinkStatus PanelSession::CurrentStatus() const {

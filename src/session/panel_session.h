@@ -144,6 +144,8 @@ private:
     DisplayReading ShownReading() const;
     std::optional<int> ShownCursor() const;
     LinkStatus CurrentStatus() const;
+    // Records and tells what is shown when it differs from what was.
+    void TellReading(DisplayReading now);
     void ListenToLink();
     void TracePortNote(const std::string& note);
     void Problem(const char* text, const QString& path, const QString& reason);

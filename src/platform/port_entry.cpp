@@ -117,7 +117,7 @@ std::optional<NetworkAddress> ParseNetworkAddress(std::string_view text, std::st
 }
 
 std::string PortEntryPath(int portNo, const std::string& dir) {
-    return dir + "/COM" + std::to_string(portNo);
+    return dir + "/" + PortEntryName(portNo);
 }
 
 PortEntry ReadPortEntry(int portNo, const std::string& dir) {

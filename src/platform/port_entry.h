@@ -28,7 +28,7 @@ struct NetworkAddress {
 // why not in *problem, in words a user can act on.
 std::optional<NetworkAddress> ParseNetworkAddress(std::string_view text, std::string* problem);
 
-// What the "COMn" entry in a folder says port n opens.
+// What port n's entry in a folder (PortEntryName) says port n opens.
 struct PortEntry {
     enum class Kind {
         none,       // no entry: the port is counted among those present
@@ -37,15 +37,16 @@ struct PortEntry {
         malformed,  // a file that names neither
     };
     Kind kind = Kind::none;
-    std::string path;        // folder/COMn
+    std::string path;        // PortEntryPath
     NetworkAddress address;  // for network
     std::string problem;     // for malformed: what is wrong with it
 };
 
+// folder/PortEntryName(n)
 std::string PortEntryPath(int portNo, const std::string& dir);
 PortEntry ReadPortEntry(int portNo, const std::string& dir);
 
-// Makes port n open address, in a file "COMn" in dir. An entry that is a
+// Makes port n open address, in its entry file in dir. An entry that is a
 // link or a device is set up by hand and is left alone. Returns, for people,
 // why the entry could not be made; empty when it was.
 std::string SetNetworkEntry(int portNo, const std::string& dir, const NetworkAddress& address);

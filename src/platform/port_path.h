@@ -18,6 +18,13 @@ namespace vantiro {
 SerialPort PortFor(int portNo, const std::string& appDir, const std::vector<SerialPort>& present,
                    const PortAssignments& assignments = ThisRunsAssignments());
 
+// The name of port n's entry in a folder, which points it at a port on the
+// network (or, on Linux, at a device): "COMn" on Linux, the name of the links
+// made there by hand; "COMn-network.txt" on Windows, where a file name whose
+// part before the first dot is COM1 to COM9 ("COM3", "COM3.txt") is that
+// serial device, whatever the folder.
+std::string PortEntryName(int portNo);
+
 // The name to open for port n, looked up in AppDir() and on this machine...
 std::string PortDevicePath(int portNo);
 // ... in appDir and on this machine ...

@@ -4,16 +4,13 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/port_entry.h"
 #include "platform/port_path.h"
 
 namespace vantiro {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string EntryPath(int portNo, const std::string& appDir) {
-    return appDir + "/COM" + std::to_string(portNo);
-}
 
 bool EntryExists(const std::string& entry) {
     struct stat info;
@@ -34,9 +31,13 @@ SerialPort Fallback(int portNo) {
 
 }  // namespace
 
+std::string PortEntryName(int portNo) {
+    return "COM" + std::to_string(portNo);
+}
+
 SerialPort PortFor(int portNo, const std::string& appDir, const std::vector<SerialPort>& present,
                    const PortAssignments& assignments) {
-    const std::string entry = EntryPath(portNo, appDir);
+    const std::string entry = PortEntryPath(portNo, appDir);
     if (EntryExists(entry)) return Entry(entry, present);
     if (auto port = assignments.PortNumbered(portNo, present)) return *std::move(port);
     return Fallback(portNo);
@@ -54,7 +55,7 @@ std::string DeviceBehind(const std::string& path) {
 std::string PortDevicePath(int portNo, const std::string& appDir, const DeviceRoots& roots) {
     // An entry needs no look at the machine: the ports are counted only
     // when it is missing.
-    std::string entry = EntryPath(portNo, appDir);
+    std::string entry = PortEntryPath(portNo, appDir);
     if (EntryExists(entry)) return entry;
     return PortFor(portNo, appDir, SerialPortsPresent(roots)).path;
 }

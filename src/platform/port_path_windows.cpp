@@ -1,6 +1,10 @@
 #include "platform/port_path.h"
 
 namespace vantiro {
+std::string PortEntryName(int portNo) {
+    return "COM" + std::to_string(portNo) + "-network.txt";
+}
+
 SerialPort PortFor(int portNo, const std::string&, const std::vector<SerialPort>&,
                    const PortAssignments&) {
     const std::string name = "\\\\.\\COM" + std::to_string(portNo);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/port_path.h"
 #include "scratch_dir.h"
 
 using namespace vantiro;
@@ -76,10 +77,21 @@ TEST(NetworkAddress, WrittenAsParsed) {
     }
 }
 
+// The entry's name is what users go by: on Linux the "COMn"
+// that links made by hand have always had; on Windows one whose part before
+// the first dot is no device name, since "COM3" or "COM3.txt" in any folder
+// is the serial port COM3 itself.
+#ifdef _WIN32
+constexpr const char* kCom3Entry = "COM3-network.txt";
+#else
+constexpr const char* kCom3Entry = "COM3";
+#endif
+
 class PortEntries : public ::testing::Test {
 protected:
-    void Write(const std::string& name, const std::string& content) {
-        std::ofstream(scratch.path() / name, std::ios::binary) << content;
+    std::filesystem::path Entry(int portNo) { return scratch.path() / PortEntryName(portNo); }
+    void Write(int portNo, const std::string& content) {
+        std::ofstream(Entry(portNo), std::ios::binary) << content;
     }
     PortEntry Read(int portNo) { return ReadPortEntry(portNo, dir); }
 
@@ -87,20 +99,26 @@ protected:
     std::string dir = scratch.path().string();
 };
 
+TEST_F(PortEntries, NamedForThePlatform) {
+    EXPECT_EQ(PortEntryName(3), kCom3Entry);
+    EXPECT_EQ(PortEntryPath(3, dir), dir + "/" + kCom3Entry);
+}
+
 TEST_F(PortEntries, KindsOfEntry) {
-    Write("COM1", "rfc2217://127.0.0.1:4001\r\nanything after the first line\n");
-    Write("COM2", "/dev/ttyUSB0\n");
-    Write("COM3", "");
-    std::filesystem::create_directory(scratch.path() / "COM5");
+    Write(1, "rfc2217://127.0.0.1:4001\r\nanything after the first line\n");
+    Write(2, "/dev/ttyUSB0\n");
+    Write(3, "");
+    std::filesystem::create_directory(Entry(5));
 
     const PortEntry network = Read(1);
     EXPECT_EQ(network.kind, PortEntry::Kind::network);
     EXPECT_EQ(network.address, (NetworkAddress{Protocol::rfc2217, "127.0.0.1", 4001}));
-    EXPECT_EQ(network.path, dir + "/COM1");
+    EXPECT_EQ(network.path, PortEntryPath(1, dir));
 
     const PortEntry malformed = Read(2);
     EXPECT_EQ(malformed.kind, PortEntry::Kind::malformed);
-    EXPECT_NE(malformed.problem.find(dir + "/COM2"), std::string::npos) << malformed.problem;
+    EXPECT_NE(malformed.problem.find(PortEntryPath(2, dir)), std::string::npos)
+        << malformed.problem;
     EXPECT_NE(malformed.problem.find("neither rfc2217:// nor socket://"), std::string::npos);
     EXPECT_EQ(Read(3).kind, PortEntry::Kind::malformed);
 
@@ -109,7 +127,7 @@ TEST_F(PortEntries, KindsOfEntry) {
 }
 
 TEST_F(PortEntries, LongFirstLineIsNoAddress) {
-    Write("COM1", "rfc2217://" + std::string(100000, 'a') + ":1\n");
+    Write(1, "rfc2217://" + std::string(100000, 'a') + ":1\n");
     const PortEntry entry = Read(1);
     EXPECT_EQ(entry.kind, PortEntry::Kind::malformed);
     EXPECT_NE(entry.problem.find("too long"), std::string::npos) << entry.problem;
@@ -117,13 +135,13 @@ TEST_F(PortEntries, LongFirstLineIsNoAddress) {
 
 TEST_F(PortEntries, LinkIsDeviceAndLeftAlone) {
     std::error_code error;
-    std::filesystem::create_symlink("/dev/ttyUSB0", scratch.path() / "COM2", error);
+    std::filesystem::create_symlink("/dev/ttyUSB0", Entry(2), error);
     if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
     EXPECT_EQ(Read(2).kind, PortEntry::Kind::device);
     const NetworkAddress address{Protocol::socket, "h", 1};
     EXPECT_NE(SetNetworkEntry(2, dir, address).find("set up by hand"), std::string::npos);
     EXPECT_NE(ClearNetworkEntry(2, dir).find("set up by hand"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::is_symlink(scratch.path() / "COM2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(Entry(2)));
 }
 
 TEST_F(PortEntries, SetReplaceAndClear) {
@@ -133,17 +151,26 @@ TEST_F(PortEntries, SetReplaceAndClear) {
     const std::string fresh = dir + "/config/vantiro";
     EXPECT_EQ(SetNetworkEntry(3, fresh, first), "");
     EXPECT_EQ(ReadPortEntry(3, fresh).address, first);
-    Write("COM3", "garbage\n");
+    Write(3, "garbage\n");
     EXPECT_EQ(SetNetworkEntry(3, dir, second), "");
     EXPECT_EQ(Read(3).address, second);
-    std::ifstream written(scratch.path() / "COM3");
     std::string line;
-    std::getline(written, line);
+    std::getline(std::ifstream(Entry(3)), line);  // closed again: Windows removes no open file
     EXPECT_EQ(line, "socket://gw:7000");
 
     EXPECT_EQ(ClearNetworkEntry(3, dir), "");
     EXPECT_EQ(Read(3).kind, PortEntry::Kind::none);
     EXPECT_EQ(ClearNetworkEntry(3, dir), "");
+}
+
+// Every port the setup dialog offers takes an entry: none of their names is
+// a device of the system's.
+TEST_F(PortEntries, EveryPortTakesAnEntry) {
+    const NetworkAddress address{Protocol::socket, "gw", 7000};
+    for (int port = 1; port <= 8; ++port) {
+        EXPECT_EQ(SetNetworkEntry(port, dir, address), "") << "COM" << port;
+        EXPECT_EQ(Read(port).kind, PortEntry::Kind::network) << "COM" << port;
+    }
 }
 
 }  // namespace

@@ -32,10 +32,11 @@ void PrintTo(const WindowsPortCase& c, std::ostream* os) {
 
 class WindowsPort : public ::testing::TestWithParam<WindowsPortCase> {};
 
-// An entry named like the port beside the program changes nothing here.
+// The port's entry beside the program changes nothing here: on Windows it
+// can only name a port on the network, which the opening chooses by.
 TEST_P(WindowsPort, IsTheDeviceOfThatNumber) {
     ScratchDir dir;
-    std::ofstream(dir.path() / ("COM" + std::to_string(GetParam().port))) << "not a port";
+    std::ofstream(dir.path() / PortEntryName(GetParam().port)) << "not a port";
     EXPECT_EQ(PortDevicePath(GetParam().port), GetParam().device);
     EXPECT_EQ(PortDevicePath(GetParam().port, dir.path().string()), GetParam().device);
 }

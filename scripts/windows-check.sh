@@ -31,7 +31,10 @@ for argument in "$@"; do
   esac
 done
 
-packages=(cmake ninja-build googletest mingw-w64 wine wine64)
+# The cross compiler the toolchain file names (POSIX threads, 64-bit only),
+# as windows-build.sh installs it.
+packages=(cmake ninja-build googletest wine wine64
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 if [ "$core_only" -eq 0 ]; then packages+=(xvfb x11-utils xdotool imagemagick); fi
 scripts/install-missing.sh "${packages[@]}"
 

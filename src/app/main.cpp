@@ -116,6 +116,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         if (const std::string runtime = PrivateRuntimeDirectory(); !runtime.empty())
             qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
+    // On X11 Qt hands its drawings over in memory shared with the server and,
+    // before drawing again where it drew last, waits for the server to have
+    // read them: a round trip that wakes the program and Qt's X thread with
+    // every reply the display shows. The panel redraws a few character cells
+    // at a time, which cost less sent over the connection with the request.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
 #endif
     std::optional<DisplayStart> displayStart(std::in_place);
     GuardedApplication app(qtArgc, qtArgv);

@@ -23,6 +23,7 @@
 #include "panel/ui_fonts.h"
 #include "platform/app_dir.h"
 #include "platform/single_instance.h"
+#include "platform/starters_console.h"
 #include "platform/system_language.h"
 #include "serial/com_port_transport.h"
 #include "serial/native_serial_transport.h"
@@ -82,6 +83,8 @@ void Run(const CommandLine& commandLine) {
 int main(int argc, char** argv) {
     using namespace vantiro;
     const CommandLine commandLine = ParseCommandLine(argc, argv);
+    if (commandLine.help || commandLine.version || commandLine.listPorts || commandLine.networkPort)
+        UseStartersConsole();
     std::fputs(IgnoredLine(commandLine.ignored).c_str(), stderr);
     if (commandLine.help) {
         std::fputs(HelpText().c_str(), stdout);

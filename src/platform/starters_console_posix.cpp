@@ -1,0 +1,6 @@
+#include "platform/starters_console.h"
+
+namespace vantiro {
+void UseStartersConsole() {}
+
+}  // namespace vantiro

@@ -8,7 +8,9 @@
 #     simulator's pseudo-terminal at 2400 baud: the search finds the
 #     simulator and the display mirrors it, a key reaches it, the setup
 #     dialog opens and Cancel reopens the port, closing writes the 24-byte
-#     settings file beside the executable;
+#     settings file beside the executable; then, with COM1's network entry
+#     set by --network-port, the panel finds, polls and keys a second
+#     simulator through ser2net on 127.0.0.1, and the entry is removed;
 #  3. unless --core-only: the installer installs silently, the installed
 #     copy keeps its settings in %APPDATA%\Vantiro, and the uninstaller
 #     removes it silently.
@@ -35,7 +37,7 @@ done
 # as windows-build.sh installs it.
 packages=(cmake ninja-build googletest wine wine64
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
-if [ "$core_only" -eq 0 ]; then packages+=(xvfb x11-utils xdotool imagemagick); fi
+if [ "$core_only" -eq 0 ]; then packages+=(xvfb x11-utils xdotool imagemagick ser2net); fi
 scripts/install-missing.sh "${packages[@]}"
 
 out=build-windows
@@ -144,9 +146,10 @@ wineserver --kill >/dev/null 2>&1 || true
 wineserver --wait >/dev/null 2>&1 || true
 
 # What the simulator received, counted by text as its log shows it.
-received() { grep -cF " rx $1" "$e2e/sim.log" 2>/dev/null || true; }
+sim_log=$e2e/sim.log
+received() { grep -cF " rx $1" "$sim_log" 2>/dev/null || true; }
 poll='\r\nLCD\r'
-sim_got() { grep -qF " rx $1" "$e2e/sim.log"; }
+sim_got() { grep -qF " rx $1" "$sim_log"; }
 polls_reach() { [ "$(received "$poll")" -ge "$1" ]; }
 window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
 has_window() { [ -n "$(window_named "$1")" ]; }
@@ -170,7 +173,7 @@ start_panel() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
   [ "$WIDTH" = 424 ] && [ "$HEIGHT" = 506 ] || fail "panel window ${WIDTH}x$HEIGHT, not 424x506"
   if ! wait_for 90 polls_reach $(($(received "$poll") + 1)); then
-    fail "the panel did not find the simulator on COM1"
+    fail "the panel did not find the simulator on COM1 ($1)"
     return 1
   fi
 }
@@ -216,6 +219,35 @@ else
   fail "closing wrote no Vantiro.cfg beside the executable"
 fi
 echo "Panel end to end under wine done in $((SECONDS - panel_start))s"
+
+# --- A port on the network --------------------------------------------------
+# A second simulator behind ser2net on 127.0.0.1, offered as a raw socket;
+# COM1's network entry beside the executable sends the panel there instead
+# of to wine's COM1.
+network_start=$SECONDS
+exec 4< <(exec "$out/host/vantiro-sim" --baud 2400 --link "$e2e/NET" --log "$e2e/sim-network.log")
+pids+=($!)
+read -r network_device <&4
+network_port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+ser2net -n -u -P "$e2e/ser2net.pid" -Y "connection: &panel#  accepter: tcp,127.0.0.1,$network_port#  connector: serialdev,$network_device,2400n82,local#  options:#    kickolduser: true#    mdns: false" >"$e2e/ser2net.log" 2>&1 &
+pids+=($!)
+entry=$e2e/vantiro/COM1-network.txt
+wine "$e2e/vantiro/vantiro.exe" --network-port "COM1=socket://127.0.0.1:$network_port" >"$e2e/network-port.log" 2>&1 ||
+  fail "--network-port ended with $?: $(cat "$e2e/network-port.log")"
+[ "$(tr -d '\r\n' <"$entry" 2>/dev/null)" = "socket://127.0.0.1:$network_port" ] ||
+  fail "--network-port wrote no entry COM1-network.txt beside the executable"
+sim_log=$e2e/sim-network.log
+if start_panel "$e2e/vantiro/vantiro.exe"; then
+  wait_for 30 polls_reach $(($(received "$poll") + 3)) || fail "the panel stopped polling over the network"
+  click $((X + 92)) $((Y + 254)) # key 7
+  wait_for 15 sim_got '\r\nBEEP&M7&LCD\r' || fail "key 7 did not reach the simulator over the network"
+  close_panel
+fi
+wine "$e2e/vantiro/vantiro.exe" --network-port "COM1=" >>"$e2e/network-port.log" 2>&1 ||
+  fail "--network-port COM1= ended with $?"
+[ ! -e "$entry" ] || fail "--network-port COM1= left COM1-network.txt"
+sim_log=$e2e/sim.log
+echo "Network port under wine done in $((SECONDS - network_start))s"
 
 # --- The installer ----------------------------------------------------------
 setup_start=$SECONDS

@@ -11,13 +11,4 @@ QString display_cells_detail::DecodeGbkPair(QByteArrayView pair) {
     return gbk.decode(pair);
 }
 
-std::vector<DisplayCell> DisplayCells(QByteArrayView bytes) {
-    std::vector<DisplayCell> cells;
-    cells.reserve(static_cast<size_t>(bytes.size()));
-    ForEachDisplayCell(bytes, [&](QStringView glyph, int column, int width) {
-        cells.push_back({glyph.toString(), column, width});
-    });
-    return cells;
-}
-
 }  // namespace vantiro

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
-#include <vector>
 
 namespace vantiro {
 // One character of the instrument's 20-column display as it is drawn: its
@@ -52,7 +51,5 @@ void ForEachDisplayCell(QByteArrayView bytes, Visit&& visit) {
         }
     }
 }
-
-std::vector<DisplayCell> DisplayCells(QByteArrayView bytes);
 
 }  // namespace vantiro

@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <vector>
 
 #include "session/display_cells.h"
 
 using namespace vantiro;
 
 namespace {
+
+std::vector<DisplayCell> DisplayCells(QByteArrayView bytes) {
+    std::vector<DisplayCell> cells;
+    ForEachDisplayCell(bytes, [&](QStringView glyph, int column, int width) {
+        cells.push_back({glyph.toString(), column, width});
+    });
+    return cells;
+}
 
 TEST(DisplayCells, GivesDoubleByteCharactersTwoCells) {
     // "PV" then 测量 (two GBK characters), then the cursor glyph.

@@ -63,6 +63,18 @@ std::string Shown(std::string_view argument) {
     return shown;
 }
 
+// Said before any window, with status 1: the value was meant for something,
+// and starting without it would lose it without a word.
+std::string MissingValueLine(const Option& option, std::string_view next) {
+    const std::string name(option.name);
+    std::string text =
+        "vantiro: " + name + " needs its value: " + name + " " + std::string(option.valueName);
+    if (!next.empty())
+        text += "; " + Shown(next) + " is an option, not its value (" + name + "=" + Shown(next) +
+                " makes it the value)";
+    return text + "\n";
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -78,12 +90,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.*(option->flag) = true;
         } else if (option->valueOptional) {
             line.*(option->value) = joined ? std::string(argument.substr(equals + 1)) : "";
-        } else if (joined) {
+        } else if (joined && equals + 1 < argument.size()) {
             line.*(option->value) = std::string(argument.substr(equals + 1));
-        } else if (i + 1 < argc) {
+        } else if (!joined && i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
             line.*(option->value) = std::string(argv[++i]);
-        } else {
-            line.ignored.emplace_back(argument);  // its value is missing
+        } else if (line.refused.empty()) {
+            line.refused = MissingValueLine(*option, joined || i + 1 >= argc ? "" : argv[i + 1]);
         }
     }
     return line;

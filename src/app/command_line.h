@@ -7,9 +7,10 @@
 
 namespace vantiro {
 
-// What the command line asks of the program. Nothing on it can stop the
-// panel from starting: whatever is not an option below, or lacks its value,
-// is collected in `ignored` and the start goes on.
+// What the command line asks of the program. Whatever is not an option below
+// is collected in `ignored` and the start goes on; an option that lacks its
+// value stops it, since the value it was meant to have would otherwise be
+// lost without a word.
 struct CommandLine {
     bool help = false;
     bool version = false;
@@ -20,11 +21,16 @@ struct CommandLine {
     std::optional<std::string> demo;         // "--demo[=CHOICES]": "" when no choices are given
     std::optional<std::string> networkPort;  // "--network-port COMn=ADDRESS"
     std::vector<std::string> ignored;        // verbatim, in the order given
+    // The line that refuses the command line, ending in a newline: an option
+    // without its value. Empty when the line stands.
+    std::string refused;
 };
 
 // Reads argv[1..argc-1]. An option with a value takes it as "--name VALUE"
-// (the next argument, whatever it looks like, so "--trace -" works) or as
-// "--name=VALUE"; a repeated one keeps its last value.
+// or as "--name=VALUE"; a repeated one keeps its last value. The next
+// argument is no value when it begins with "--" ("--trace --trend" is two
+// options, the first without its value); "-" is one, for standard error. A
+// value that begins with "--" goes after "=".
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 // The option list "--help" prints, one option a line.

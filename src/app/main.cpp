@@ -1,7 +1,8 @@
 // Start-up, the single-instance guard and the event loop. The exit code is 0
-// on every path but one: without a display it is 1. "--help", "--version"
-// and "--list-ports" print and end; anything not understood is named on
-// standard error and ignored.
+// on a normal run; 1 without a display, for an option without its value, and
+// when the settings could not be saved at the end. "--help", "--version" and
+// "--list-ports" print and end; anything not understood is named on standard
+// error and ignored.
 #include <QFile>
 #include <cstdio>
 #include <memory>
@@ -83,9 +84,14 @@ void Run(const CommandLine& commandLine) {
 int main(int argc, char** argv) {
     using namespace vantiro;
     const CommandLine commandLine = ParseCommandLine(argc, argv);
-    if (commandLine.help || commandLine.version || commandLine.listPorts || commandLine.networkPort)
+    if (commandLine.help || commandLine.version || commandLine.listPorts ||
+        commandLine.networkPort || !commandLine.refused.empty())
         UseStartersConsole();
     std::fputs(IgnoredLine(commandLine.ignored).c_str(), stderr);
+    if (!commandLine.refused.empty()) {
+        std::fputs(commandLine.refused.c_str(), stderr);
+        return 1;
+    }
     if (commandLine.help) {
         std::fputs(HelpText().c_str(), stdout);
         return 0;

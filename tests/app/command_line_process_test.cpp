@@ -65,4 +65,32 @@ INSTANTIATE_TEST_SUITE_P(
                                   "vantiro: ignored: -platform nosuch\n"}),
     CaseName{});
 
+// An option that has lost its value stops the start before any window, with
+// one line and status 1; a headless start would say it has no display instead.
+TEST(CommandLineProcess, AnOptionWithoutItsValueEndsWithOneLineAndStatusOne) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string errors;
+    } cases[] = {
+        {{"--network-port"},
+         "vantiro: --network-port needs its value: --network-port COMn=ADDRESS\n"},
+        {{"--trace", "--trend"},
+         "vantiro: --trace needs its value: --trace FILE; --trend is an option, not its value "
+         "(--trace=--trend makes it the value)\n"},
+        {{"-reverse", "--record="},
+         "vantiro: ignored: -reverse\nvantiro: --record needs its value: --record FILE\n"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir scratch;
+        const std::filesystem::path runtimeDir = scratch.path() / "runtime";
+        std::filesystem::create_directory(runtimeDir);
+        std::filesystem::permissions(runtimeDir, std::filesystem::perms::owner_all);
+        const ProgramRun run =
+            RunProgram(VANTIRO_PATH, c.arguments, Headless(runtimeDir), scratch.path() / "errors");
+        EXPECT_EQ(run.exitCode, 1) << c.errors;
+        EXPECT_EQ(run.errors, c.errors);
+        EXPECT_TRUE(run.lines.empty()) << c.errors;
+    }
+}
+
 }  // namespace

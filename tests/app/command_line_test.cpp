@@ -24,6 +24,7 @@ struct ParseCase {
     std::optional<std::string> recordFile = std::nullopt;
     std::optional<std::string> demo = std::nullopt;
     std::vector<std::string> ignored = {};
+    std::string refused = {};
 };
 
 // A failure names the row, not the case's raw bytes.
@@ -46,6 +47,7 @@ TEST_P(ParseCommandLineTest, SetsWhatItUnderstandsAndCollectsTheRest) {
     EXPECT_EQ(line.recordFile, c.recordFile);
     EXPECT_EQ(line.demo, c.demo);
     EXPECT_EQ(line.ignored, c.ignored);
+    EXPECT_EQ(line.refused, c.refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,9 +72,24 @@ INSTANTIATE_TEST_SUITE_P(
                   .arguments = {"--record=rows.csv", "--trace=a=b"},
                   .traceFile = "a=b",
                   .recordFile = "rows.csv"},
-        ParseCase{.name = "ValueMayLookLikeAnOption",
-                  .arguments = {"--record", "--help"},
+        // "--trace --trend" is two options: the first has lost its value.
+        ParseCase{.name = "AnOptionIsNoValue",
+                  .arguments = {"--trace", "--trend"},
+                  .trend = true,
+                  .refused = "vantiro: --trace needs its value: --trace FILE; --trend is an "
+                             "option, not its value (--trace=--trend makes it the value)\n"},
+        ParseCase{.name = "AnythingBeginningWithTwoDashesIsNoValue",
+                  .arguments = {"--network-port", "--nosuch"},
+                  .ignored = {"--nosuch"},
+                  .refused = "vantiro: --network-port needs its value: --network-port "
+                             "COMn=ADDRESS; --nosuch is an option, not its value "
+                             "(--network-port=--nosuch makes it the value)\n"},
+        ParseCase{.name = "AValueBeginningWithDashesGoesAfterEquals",
+                  .arguments = {"--record=--help"},
                   .recordFile = "--help"},
+        ParseCase{.name = "ASingleDashValueStands",
+                  .arguments = {"--record", "-x.csv"},
+                  .recordFile = "-x.csv"},
         ParseCase{.name = "DemoAlone", .arguments = {"--demo"}, .demo = ""},
         ParseCase{.name = "DemoWithChoices",
                   .arguments = {"--demo=garbage,delay=250"},
@@ -82,14 +99,22 @@ INSTANTIATE_TEST_SUITE_P(
                   .arguments = {"--demo", "garbage"},
                   .demo = "",
                   .ignored = {"garbage"}},
-        ParseCase{.name = "EmptyValueAfterEquals", .arguments = {"--trace="}, .traceFile = ""},
+        ParseCase{.name = "EmptyValueAfterEqualsIsMissing",
+                  .arguments = {"--trace="},
+                  .refused = "vantiro: --trace needs its value: --trace FILE\n"},
         ParseCase{.name = "RepeatedValueKeepsTheLast",
                   .arguments = {"--trace", "a", "--trace", "b"},
                   .traceFile = "b"},
-        ParseCase{.name = "MissingValueIsIgnored",
-                  .arguments = {"--list-ports", "--record"},
+        ParseCase{.name = "MissingValueAtTheEnd",
+                  .arguments = {"--list-ports", "--network-port"},
                   .listPorts = true,
-                  .ignored = {"--record"}},
+                  .refused = "vantiro: --network-port needs its value: --network-port "
+                             "COMn=ADDRESS\n"},
+        // The first is named; the user mends one thing at a time.
+        ParseCase{.name = "TheFirstMissingValueIsNamed",
+                  .arguments = {"--record", "--trace"},
+                  .refused = "vantiro: --record needs its value: --record FILE; --trace is an "
+                             "option, not its value (--record=--trace makes it the value)\n"},
         ParseCase{.name = "SwitchWithAValueIsIgnored",
                   .arguments = {"--help=yes"},
                   .ignored = {"--help=yes"}},

@@ -53,7 +53,9 @@ SimulatedPort::SimulatedPort(const sim::Options& instrument, Clock clock, uint32
 // Opening never fails: there is no device to be missing, busy or forbidden.
 void SimulatedPort::SetActive(bool active) {
     CatchUp();
+    const bool opening = active && !active_;
     active_ = active;
+    if (opening && queues_.SendsAtOpening()) SendUnsent();
 }
 
 void SimulatedPort::SetPortNo(int portNo) {
@@ -63,21 +65,14 @@ void SimulatedPort::SetPortNo(int portNo) {
 
 int SimulatedPort::Read(uint8_t* buffer, int max) {
     CatchUp();
-    int n = 0;
-    for (; n < max && !received_.empty(); ++n) {
-        buffer[n] = received_.front();
-        received_.pop_front();
-    }
-    return n;
+    return queues_.Read(buffer, max);
 }
 
 int SimulatedPort::Write(const uint8_t* data, int length) {
     CatchUp();
-    const size_t accepted =
-        std::min(static_cast<size_t>(std::max(length, 0)), kQueueLimit - unsent_.size());
-    unsent_.append(reinterpret_cast<const char*>(data), accepted);
+    const int accepted = queues_.Write(data, length);
     if (active_) SendUnsent();
-    return static_cast<int>(accepted);
+    return accepted;
 }
 
 // What reached the port while it was closed was lost then; nothing else
@@ -86,31 +81,6 @@ void SimulatedPort::Purge() {}
 
 std::string SimulatedPort::Description() const {
     return "simulated instrument, no device";
-}
-
-void SimulatedPort::SetBaud(TBaudRate baud) {
-    Close();
-    baud_ = baud;
-}
-
-void SimulatedPort::SetParity(TParity parity) {
-    Close();
-    parity_ = parity;
-}
-
-void SimulatedPort::SetByteSize(int byteSize) {
-    Close();
-    byteSize_ = byteSize;
-}
-
-// The line runs with two stop bits and no flow control whatever is set; a
-// setting still closes the port, as on a serial port.
-void SimulatedPort::SetStopBits(TStopBits) {
-    Close();
-}
-
-void SimulatedPort::SetFlowControl(TFlowControl) {
-    Close();
 }
 
 void SimulatedPort::Close() {
@@ -178,23 +148,28 @@ void SimulatedPort::ArriveAtPort(double now) {
     while (!toPort_.empty() && toPort_.front().arrives <= now) {
         const Byte& byte = toPort_.front();
         const char value = byte.format == port ? static_cast<char>(byte.value) : Noise();
-        if (active_ && received_.size() < kQueueLimit) received_.push_back(value);
+        if (active_) queues_.Arrived(reinterpret_cast<const uint8_t*>(&value), 1);
         toPort_.pop_front();
     }
 }
 
 // Bytes written while the port was closed go out ahead of the new ones.
 void SimulatedPort::SendUnsent() {
-    if (unsent_.empty()) return;
+    const size_t count = queues_.UnsentSize();
+    if (count == 0) return;
     const Format format = PortFormat();
-    toInstrumentFree_ = std::max(now_, toInstrumentFree_) +
-                        ByteMs(format.baud) * static_cast<double>(unsent_.size());
-    toInstrument_.push_back({toInstrumentFree_, std::move(unsent_), format});
-    unsent_.clear();
+    toInstrumentFree_ =
+        std::max(now_, toInstrumentFree_) + ByteMs(format.baud) * static_cast<double>(count);
+    toInstrument_.push_back({toInstrumentFree_,
+                             std::string(reinterpret_cast<const char*>(queues_.Unsent()), count),
+                             format});
+    queues_.Sent(count);
 }
 
 SimulatedPort::Format SimulatedPort::PortFormat() const {
-    return {static_cast<uint32_t>(BaudRateValue(baud_)), static_cast<uint32_t>(parity_), byteSize_};
+    const PortLineFormat& line = line_.Format();
+    return {static_cast<uint32_t>(BaudRateValue(line.baud)), static_cast<uint32_t>(line.parity),
+            line.byteSize};
 }
 
 SimulatedPort::Format SimulatedPort::InstrumentFormat(uint32_t baud) const {

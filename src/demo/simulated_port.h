@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include "link/kept_line_format.h"
+#include "link/port_queues.h"
 #include "link/transport.h"
 #include "sim/instrument.h"
 #include "sim/message_reader.h"
@@ -33,13 +35,14 @@ namespace vantiro {
 // port) at the time it fell due, in order, with the port as it stood then.
 // So the line runs the same whenever the port is looked at, and a late tick
 // changes only when its Read sees what had arrived by then.
-class SimulatedPort : public Transport, public LineControl {
+//
+// As on a serial port, bytes written while the port is closed go out with
+// the first Write after the opening.
+class SimulatedPort : public Transport {
 public:
     // Milliseconds on a clock that never goes back.
     using Clock = std::function<double()>;
     static Clock SteadyClock();
-
-    static constexpr size_t kQueueLimit = 255;
 
     // The instrument of the simulator's options: its rate, parity and
     // language, how it shapes its answers and when it falls silent. Time
@@ -54,14 +57,8 @@ public:
     int Read(uint8_t* buffer, int max) override;
     int Write(const uint8_t* data, int length) override;
     void Purge() override;
-    LineControl* Line() override { return this; }
+    LineControl* Line() override { return &line_; }
     std::string Description() const override;
-
-    void SetBaud(TBaudRate baud) override;
-    void SetParity(TParity parity) override;
-    void SetByteSize(int byteSize) override;
-    void SetStopBits(TStopBits stopBits) override;
-    void SetFlowControl(TFlowControl flowControl) override;
 
     const sim::Instrument& Instrument() const { return instrument_; }
 
@@ -106,11 +103,8 @@ private:
     // The PC's end.
     bool active_ = false;
     int portNo_ = 2;
-    TBaudRate baud_ = br115200;
-    TParity parity_ = ptNoParity;
-    int byteSize_ = 8;
-    std::deque<uint8_t> received_;  // not yet taken by Read
-    std::string unsent_;            // written while closed
+    KeptLineFormat line_{[this] { Close(); }};
+    PortQueues queues_{HeldWrites::atFirstWrite};
 
     // The instrument's end.
     sim::Instrument instrument_;

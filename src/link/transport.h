@@ -96,10 +96,13 @@ public:
 // from the GUI thread; Read and Write never wait for the line.
 //
 // Setting PortNo while the port is open closes it; the value counts from the
-// next opening. The receive and transmit queues (255 bytes each) survive
-// closing: Read after a close still returns bytes received before it, and
-// bytes written while closed go out first at the first Write after the port
-// is open again.
+// next opening. The receive and transmit queues (kQueueLimit bytes each, see
+// link/port_queues.h) survive closing: Read after a close still returns
+// bytes received before it, and bytes written while closed wait, in order,
+// ahead of everything written later. They go out at the opening or at the
+// first Write after it, as the port's HeldWrites says: the POSIX serial port
+// and the demo's simulated port send them with that Write, the Windows
+// serial port and the network port as soon as the opening is done.
 class Transport {
 public:
     virtual ~Transport() = default;

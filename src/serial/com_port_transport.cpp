@@ -33,6 +33,7 @@ void ComPortTransport::SetActive(bool active) {
             throw EComm32Error(entry.problem, PortRefusal::other);
         default: UseFor(serial_.get()); break;
     }
+    if (LineControl* line = current_->Line()) line_.ApplyTo(*line);
     current_->SetActive(true);
 }
 
@@ -50,31 +51,6 @@ void ComPortTransport::SetPortNo(int portNo) {
 
 std::string ComPortTransport::Description() const {
     return entryProblem_.empty() ? current_->Description() : std::string();
-}
-
-void ComPortTransport::SetBaud(TBaudRate baud) {
-    if (LineControl* line = serial_->Line()) line->SetBaud(baud);
-    network_->SetBaud(baud);
-}
-
-void ComPortTransport::SetParity(TParity parity) {
-    if (LineControl* line = serial_->Line()) line->SetParity(parity);
-    network_->SetParity(parity);
-}
-
-void ComPortTransport::SetByteSize(int byteSize) {
-    if (LineControl* line = serial_->Line()) line->SetByteSize(byteSize);
-    network_->SetByteSize(byteSize);
-}
-
-void ComPortTransport::SetStopBits(TStopBits stopBits) {
-    if (LineControl* line = serial_->Line()) line->SetStopBits(stopBits);
-    network_->SetStopBits(stopBits);
-}
-
-void ComPortTransport::SetFlowControl(TFlowControl flowControl) {
-    if (LineControl* line = serial_->Line()) line->SetFlowControl(flowControl);
-    network_->SetFlowControl(flowControl);
 }
 
 }  // namespace vantiro

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "link/kept_line_format.h"
 #include "link/transport.h"
 #include "serial/network_transport.h"
 
@@ -15,7 +16,7 @@ namespace vantiro {
 //
 // The link sees one transport whatever port n is, and so does the program's
 // start: one place decides, at the moment of opening, what the port is.
-class ComPortTransport : public Transport, public LineControl {
+class ComPortTransport : public Transport {
 public:
     // serial opens the serial ports; network reaches the ports on the network.
     ComPortTransport(std::string portDir, std::unique_ptr<Transport> serial,
@@ -28,7 +29,8 @@ public:
     int Read(uint8_t* buffer, int max) override { return current_->Read(buffer, max); }
     int Write(const uint8_t* data, int length) override { return current_->Write(data, length); }
     void Purge() override { current_->Purge(); }
-    LineControl* Line() override { return this; }
+    // Kept here and handed to the port that opens.
+    LineControl* Line() override { return &line_; }
     // The notices of the port opened last, where it gives them.
     ArrivalNotice* Arrivals() override { return current_->Arrivals(); }
     // Only a port on the network learns anything of its line.
@@ -36,12 +38,6 @@ public:
         network_->SetNoteHandler(std::move(handler));
     }
     std::string Description() const override;
-
-    void SetBaud(TBaudRate baud) override;
-    void SetParity(TParity parity) override;
-    void SetByteSize(int byteSize) override;
-    void SetStopBits(TStopBits stopBits) override;
-    void SetFlowControl(TFlowControl flowControl) override;
 
 private:
     // Leaves the other transport closed; what it still held is not for this port.
@@ -52,6 +48,7 @@ private:
     std::unique_ptr<NetworkTransport> network_;
     Transport* current_;
     int portNo_ = 2;
+    KeptLineFormat line_{[this] { current_->SetActive(false); }};
     std::string entryProblem_;  // what is wrong with the entry the last opening read
 };
 

@@ -26,6 +26,12 @@ uint8_t ParityCode(TParity parity) {
     }
 }
 
+// The line always runs with two stop bits.
+ServerLineFormat ServerFormat(const PortLineFormat& format) {
+    return {static_cast<uint32_t>(BaudRateValue(format.baud)),
+            static_cast<uint8_t>(format.byteSize), ParityCode(format.parity), telnet::kStopTwo};
+}
+
 }  // namespace
 
 NetworkTransport::NetworkTransport(HostLookup lookup, TimeLimits limits)
@@ -233,7 +239,7 @@ void NetworkTransport::AskForLineFormat() {
     // The asking before is told as far as it was answered.
     TellLineFormat("");
     asked_ = true;
-    SendToServer(exchange_.Ask(format_));
+    SendToServer(exchange_.Ask(ServerFormat(line_.Format())));
     reportOwed_ = true;
     reportDue_.start(limits_.answerMs);
     if (purgeOwed_) SendPurge();
@@ -262,10 +268,11 @@ void NetworkTransport::OnDeadline() {
     if (open_ && held_) Ready();
 }
 
+// The opening is done: what was written while closed goes now.
 void NetworkTransport::Ready() {
     held_ = false;
     deadline_.stop();
-    SendQueued();
+    if (queues_.SendsAtOpening()) SendQueued();
 }
 
 void NetworkTransport::Handle(const ComPortEvent& event) {
@@ -315,23 +322,20 @@ void NetworkTransport::TakeArrived() {
         } else {
             data.assign(chunk.constData(), static_cast<size_t>(chunk.size()));
         }
-        if (!deliver) continue;
-        // What finds the queue full is lost, as if it had arrived then.
-        const size_t room = kQueueLimit - received_.size();
-        received_.insert(received_.end(), data.begin(),
-                         data.begin() + static_cast<std::ptrdiff_t>(std::min(room, data.size())));
+        if (deliver) queues_.Arrived(reinterpret_cast<const uint8_t*>(data.data()), data.size());
     }
 }
 
 void NetworkTransport::SendQueued() {
-    if (!open_ || held_ || phase_ != Phase::connected || unsent_.empty()) return;
-    const std::string_view bytes(reinterpret_cast<const char*>(unsent_.data()), unsent_.size());
+    if (!open_ || held_ || phase_ != Phase::connected || queues_.UnsentSize() == 0) return;
+    const std::string_view bytes(reinterpret_cast<const char*>(queues_.Unsent()),
+                                 queues_.UnsentSize());
     std::string out;
     if (Rfc2217())
         Rfc2217Codec::Escape(bytes, out);
     else
         out = bytes;
-    unsent_.clear();
+    queues_.Sent(bytes.size());
     SendToServer(out);
 }
 
@@ -378,18 +382,13 @@ void NetworkTransport::SetPortNo(int portNo) {
 int NetworkTransport::Read(uint8_t* buffer, int max) {
     if (max <= 0) return 0;
     TakeArrived();
-    const size_t count = std::min(received_.size(), static_cast<size_t>(max));
-    std::copy_n(received_.begin(), count, buffer);
-    received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(count));
-    return static_cast<int>(count);
+    return queues_.Read(buffer, max);
 }
 
 int NetworkTransport::Write(const uint8_t* data, int length) {
-    const size_t accepted =
-        std::min(static_cast<size_t>(std::max(length, 0)), kQueueLimit - unsent_.size());
-    unsent_.insert(unsent_.end(), data, data + accepted);
+    const int accepted = queues_.Write(data, length);
     SendQueued();
-    return static_cast<int>(accepted);
+    return accepted;
 }
 
 // What came before this opening is dropped here, and the server is asked to
@@ -411,31 +410,6 @@ void NetworkTransport::Purge() {
 void NetworkTransport::SendPurge() {
     purgeOwed_ = false;
     SendToServer(Rfc2217Codec::PurgeData(telnet::kPurgeServerReceive));
-}
-
-void NetworkTransport::SetBaud(TBaudRate baud) {
-    SetActive(false);
-    format_.baud = static_cast<uint32_t>(BaudRateValue(baud));
-}
-
-void NetworkTransport::SetParity(TParity parity) {
-    SetActive(false);
-    format_.parity = ParityCode(parity);
-}
-
-void NetworkTransport::SetByteSize(int byteSize) {
-    SetActive(false);
-    format_.dataSize = static_cast<uint8_t>(byteSize);
-}
-
-// The line always runs with two stop bits and no flow control; setting
-// either still closes the port, as every line setting does.
-void NetworkTransport::SetStopBits(TStopBits) {
-    SetActive(false);
-}
-
-void NetworkTransport::SetFlowControl(TFlowControl) {
-    SetActive(false);
 }
 
 }  // namespace vantiro

@@ -15,7 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "link/kept_line_format.h"
 #include "link/line_format_exchange.h"
+#include "link/port_queues.h"
 #include "link/rfc2217_codec.h"
 #include "link/transport.h"
 #include "platform/port_entry.h"
@@ -57,9 +59,8 @@ struct NetworkTimeLimits {
 // the connection: it is one TCP connection for the program's run, made
 // afresh only when it is lost or the address changes. Bytes from the line
 // that come while the port is closed are not received, as on a serial port.
-class NetworkTransport : public Transport, public LineControl {
+class NetworkTransport : public Transport {
 public:
-    static constexpr size_t kQueueLimit = 255;
     using TimeLimits = NetworkTimeLimits;
     // A server that takes nothing of what is sent has gone as far as the
     // client is concerned.
@@ -91,20 +92,14 @@ public:
     int Read(uint8_t* buffer, int max) override;
     int Write(const uint8_t* data, int length) override;
     void Purge() override;
-    LineControl* Line() override { return this; }
+    // A plain socket has no line to set: its settings only close the port,
+    // as on a serial port.
+    LineControl* Line() override { return &line_; }
     // Told, for each asking of the line format, what the server set once it
     // has answered, or what it had answered when its time passed or the
     // next asking came; and that a server takes no line settings.
     void SetNoteHandler(NoteHandler handler) override { tell_ = std::move(handler); }
     std::string Description() const override;
-
-    // A plain socket has no line to set: these only close the port, as on a
-    // serial port.
-    void SetBaud(TBaudRate baud) override;
-    void SetParity(TParity parity) override;
-    void SetByteSize(int byteSize) override;
-    void SetStopBits(TStopBits stopBits) override;
-    void SetFlowControl(TFlowControl flowControl) override;
 
     // Whether the connection is made; for people and tests.
     bool Connected() const { return phase_ == Phase::connected; }
@@ -148,7 +143,7 @@ private:
     QElapsedTimer standing_;   // since the connection was made
     NetworkAddress address_;
     int portNo_ = 2;
-    ServerLineFormat format_;  // two stop bits always
+    KeptLineFormat line_{[this] { SetActive(false); }};
 
     Phase phase_ = Phase::idle;
     uint64_t attempt_ = 0;  // a lookup answering for an older attempt is not heard
@@ -166,9 +161,7 @@ private:
     Rfc2217Codec codec_;
     LineFormatExchange exchange_;
     std::vector<std::string> notes_;  // what this connection's server did otherwise than asked
-
-    std::vector<uint8_t> received_;
-    std::vector<uint8_t> unsent_;
+    PortQueues queues_{HeldWrites::atOpening};
 };
 
 }  // namespace vantiro

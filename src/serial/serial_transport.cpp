@@ -71,9 +71,10 @@ void SerialTransport::Open() {
         lock_.Release();
         throw Refusal(error, device);
     }
+    const PortLineFormat& format = line_.Format();
     if (const int refusal =
-            serial_native::ApplyLine(handle, BaudRateValue(baud_), byteSize_, parity_,
-                                     serial_native::IsPseudoTerminal(device))) {
+            serial_native::ApplyLine(handle, BaudRateValue(format.baud), format.byteSize,
+                                     format.parity, serial_native::IsPseudoTerminal(device))) {
         serial_native::CloseDevice(handle);
         lock_.Release();
         throw EComm32Error(
@@ -85,6 +86,7 @@ void SerialTransport::Open() {
     readable_.setSocket(handle_);
     readable_.setEnabled(watched_);
     assignments_.Opened(target_, present);
+    if (queues_.SendsAtOpening()) SendQueued();
 }
 
 std::string SerialTransport::Description() const {
@@ -108,25 +110,21 @@ void SerialTransport::DropDevice() {
 }
 
 void SerialTransport::TakeArrivedBytes() {
-    const bool present =
-        serial_native::TakeWaiting(handle_, [this](const uint8_t* data, size_t length) {
-            // What finds the queue full is lost, as if it had arrived then.
-            const size_t room = kQueueLimit - received_.size();
-            received_.insert(received_.end(), data, data + std::min(length, room));
-        });
+    const bool present = serial_native::TakeWaiting(
+        handle_, [this](const uint8_t* data, size_t length) { queues_.Arrived(data, length); });
     if (!present) DropDevice();
 }
 
 void SerialTransport::SendQueued() {
-    if (!unsent_.empty()) {
-        const long sent = serial_native::PutSome(handle_, unsent_.data(), unsent_.size());
+    if (queues_.UnsentSize() > 0) {
+        const long sent = serial_native::PutSome(handle_, queues_.Unsent(), queues_.UnsentSize());
         if (sent < 0) {
             DropDevice();
             return;
         }
-        unsent_.erase(unsent_.begin(), unsent_.begin() + sent);
+        queues_.Sent(static_cast<size_t>(sent));
     }
-    writable_.setEnabled(!unsent_.empty());
+    writable_.setEnabled(queues_.UnsentSize() > 0);
 }
 
 void SerialTransport::SetPortNo(int portNo) {
@@ -136,31 +134,6 @@ void SerialTransport::SetPortNo(int portNo) {
 
 int SerialTransport::PortNo() const {
     return portNo_;
-}
-
-void SerialTransport::SetBaud(TBaudRate baud) {
-    Close();
-    baud_ = baud;
-}
-
-void SerialTransport::SetParity(TParity parity) {
-    Close();
-    parity_ = parity;
-}
-
-void SerialTransport::SetByteSize(int byteSize) {
-    Close();
-    byteSize_ = byteSize;
-}
-
-// The line always runs with two stop bits and no flow control; setting either
-// still closes the port, as every line setting does.
-void SerialTransport::SetStopBits(TStopBits) {
-    Close();
-}
-
-void SerialTransport::SetFlowControl(TFlowControl) {
-    Close();
 }
 
 void SerialTransport::WatchArrivals(bool watch) {
@@ -177,18 +150,13 @@ void SerialTransport::Purge() {
 int SerialTransport::Read(uint8_t* buffer, int max) {
     if (max <= 0) return 0;
     if (Active()) TakeArrivedBytes();
-    const size_t count = std::min(received_.size(), static_cast<size_t>(max));
-    std::copy_n(received_.begin(), count, buffer);
-    received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(count));
-    return static_cast<int>(count);
+    return queues_.Read(buffer, max);
 }
 
 int SerialTransport::Write(const uint8_t* data, int length) {
-    const size_t accepted =
-        std::min(static_cast<size_t>(std::max(length, 0)), kQueueLimit - unsent_.size());
-    unsent_.insert(unsent_.end(), data, data + accepted);
+    const int accepted = queues_.Write(data, length);
     if (Active()) SendQueued();
-    return static_cast<int>(accepted);
+    return accepted;
 }
 
 }  // namespace vantiro

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "link/kept_line_format.h"
+#include "link/port_queues.h"
 #include "link/transport.h"
 #include "platform/port_assignments.h"
 #include "platform/serial_ports.h"
@@ -32,10 +34,11 @@ namespace vantiro {
 // RTS on. A pseudo-terminal forces 8 data bits and no parity; that is
 // accepted there, while a real port that does not take the asked format
 // refuses the opening.
-class SerialTransport : public Transport, public LineControl, public ArrivalNotice {
+//
+// Bytes written while the port is closed go out with the first Write after
+// the opening.
+class SerialTransport : public Transport, public ArrivalNotice {
 public:
-    static constexpr size_t kQueueLimit = 255;
-
     // Port n is the device PortFor gives for the executable's directory, on
     // this machine, numbered with this run's assignments...
     SerialTransport();
@@ -56,15 +59,9 @@ public:
     int Read(uint8_t* buffer, int max) override;
     int Write(const uint8_t* data, int length) override;
     void Purge() override;
-    LineControl* Line() override { return this; }
+    LineControl* Line() override { return &line_; }
     ArrivalNotice* Arrivals() override { return this; }
     std::string Description() const override;
-
-    void SetBaud(TBaudRate baud) override;
-    void SetParity(TParity parity) override;
-    void SetByteSize(int byteSize) override;
-    void SetStopBits(TStopBits stopBits) override;
-    void SetFlowControl(TFlowControl flowControl) override;
 
     void SetArrivalHandler(std::function<void()> arrived) override {
         arrived_ = std::move(arrived);
@@ -83,12 +80,8 @@ private:
     PortAssignments& assignments_;
     SerialPort target_;  // what the last opening opened or tried to
     int portNo_ = 2;
-    TBaudRate baud_ = br115200;
-    TParity parity_ = ptNoParity;
-    int byteSize_ = 8;
-
-    std::vector<uint8_t> received_;  // read from the device, not yet by Read
-    std::vector<uint8_t> unsent_;    // written, not yet taken by the device
+    KeptLineFormat line_{[this] { Close(); }};
+    PortQueues queues_{HeldWrites::atFirstWrite};
 
     serial_native::DeviceHandle handle_ = serial_native::kNoDevice;
     UucpLock lock_;

@@ -175,10 +175,12 @@ void WindowsSerialTransport::Open() {
         const DWORD error = GetLastError();
         throw Refusal(PortRefusal::other, device, error);
     }
-    if (const DWORD refusal = ApplyLine(opened->handle, BaudRateValue(baud_), byteSize_, parity_))
+    const PortLineFormat& format = line_.Format();
+    if (const DWORD refusal =
+            ApplyLine(opened->handle, BaudRateValue(format.baud), format.byteSize, format.parity))
         throw Refusal(PortRefusal::settingsRefused, device, refusal);
     device_ = std::move(opened);
-    if (!unsent_.empty()) SendQueued();
+    if (queues_.SendsAtOpening()) SendQueued();
 }
 
 void WindowsSerialTransport::Close() {
@@ -201,7 +203,9 @@ void WindowsSerialTransport::DropDevice() {
         CancelIo(device_->handle);
         DWORD written = 0;
         GetOverlappedResult(device_->handle, &device_->write, &written, TRUE);
+        queues_.Sent(std::min<size_t>(written, inFlight_));
     }
+    inFlight_ = 0;
     device_.reset();
 }
 
@@ -215,9 +219,8 @@ bool WindowsSerialTransport::FinishWrite(bool wait) {
         if (error != ERROR_OPERATION_ABORTED) return false;
     }
     device.writing = false;
-    written = std::min<DWORD>(written, static_cast<DWORD>(inFlight_.size()));
-    unsent_.insert(unsent_.begin(), inFlight_.begin() + written, inFlight_.end());
-    inFlight_.clear();
+    queues_.Sent(std::min<size_t>(written, inFlight_));
+    inFlight_ = 0;
     return true;
 }
 
@@ -227,25 +230,21 @@ void WindowsSerialTransport::SendQueued() {
         DropDevice();
         return;
     }
-    if (device.writing || unsent_.empty()) return;
-    inFlight_.swap(unsent_);
-    unsent_.clear();
+    if (device.writing || queues_.UnsentSize() == 0) return;
+    inFlight_ = queues_.UnsentSize();
     device.write = OVERLAPPED{};
     device.write.hEvent = device.writeDone;
     ResetEvent(device.writeDone);
     DWORD written = 0;
-    if (WriteFile(device.handle, inFlight_.data(), static_cast<DWORD>(inFlight_.size()), &written,
+    if (WriteFile(device.handle, queues_.Unsent(), static_cast<DWORD>(inFlight_), &written,
                   &device.write)) {
-        // Done at once: the driver took it all.
-        inFlight_.erase(inFlight_.begin(),
-                        inFlight_.begin() + std::min<size_t>(written, inFlight_.size()));
-        unsent_.insert(unsent_.begin(), inFlight_.begin(), inFlight_.end());
-        inFlight_.clear();
+        // Done at once: the driver took what it says.
+        queues_.Sent(std::min<size_t>(written, inFlight_));
+        inFlight_ = 0;
         return;
     }
     if (GetLastError() != ERROR_IO_PENDING) {
-        unsent_.swap(inFlight_);
-        inFlight_.clear();
+        inFlight_ = 0;
         DropDevice();
         return;
     }
@@ -279,9 +278,7 @@ void WindowsSerialTransport::TakeArrivedBytes() {
             return;
         }
         if (got == 0) break;
-        // What finds the queue full is lost, as if it had arrived then.
-        const size_t room = kQueueLimit - received_.size();
-        received_.insert(received_.end(), chunk, chunk + std::min<size_t>(got, room));
+        queues_.Arrived(chunk, got);
         waiting -= std::min(waiting, got);
     }
 }
@@ -295,31 +292,6 @@ int WindowsSerialTransport::PortNo() const {
     return portNo_;
 }
 
-void WindowsSerialTransport::SetBaud(TBaudRate baud) {
-    Close();
-    baud_ = baud;
-}
-
-void WindowsSerialTransport::SetParity(TParity parity) {
-    Close();
-    parity_ = parity;
-}
-
-void WindowsSerialTransport::SetByteSize(int byteSize) {
-    Close();
-    byteSize_ = byteSize;
-}
-
-// The line always runs with two stop bits and no flow control; setting either
-// still closes the port, as every line setting does.
-void WindowsSerialTransport::SetStopBits(TStopBits) {
-    Close();
-}
-
-void WindowsSerialTransport::SetFlowControl(TFlowControl) {
-    Close();
-}
-
 // A closed port hears nothing: bytes from before the opening (or sent in
 // the old format) are not the instrument's answer to anything.
 void WindowsSerialTransport::Purge() {
@@ -331,19 +303,13 @@ int WindowsSerialTransport::Read(uint8_t* buffer, int max) {
     if (Active()) TakeArrivedBytes();
     // A read is also when a finished write makes room for the next.
     if (Active()) SendQueued();
-    const size_t count = std::min(received_.size(), static_cast<size_t>(max));
-    std::copy_n(received_.begin(), count, buffer);
-    received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(count));
-    return static_cast<int>(count);
+    return queues_.Read(buffer, max);
 }
 
 int WindowsSerialTransport::Write(const uint8_t* data, int length) {
-    const size_t queued = unsent_.size() + inFlight_.size();
-    const size_t accepted = std::min(static_cast<size_t>(std::max(length, 0)),
-                                     kQueueLimit - std::min(queued, kQueueLimit));
-    unsent_.insert(unsent_.end(), data, data + accepted);
+    const int accepted = queues_.Write(data, length);
     if (Active()) SendQueued();
-    return static_cast<int>(accepted);
+    return accepted;
 }
 
 }  // namespace vantiro

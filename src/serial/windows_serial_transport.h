@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "link/kept_line_format.h"
+#include "link/port_queues.h"
 #include "link/transport.h"
 
 namespace vantiro {
@@ -20,11 +21,9 @@ namespace vantiro {
 // as it does on a hang-up elsewhere.
 //
 // The line always runs with two stop bits, without flow control, with DTR and
-// RTS on.
-class WindowsSerialTransport : public Transport, public LineControl {
+// RTS on. Bytes written while the port is closed go out at the opening.
+class WindowsSerialTransport : public Transport {
 public:
-    static constexpr size_t kQueueLimit = 255;
-
     // Port n of the system; portDir is where the program keeps its things,
     // kept for a likeness with the other platforms (a "COMn" entry there
     // names a port on the network, which the caller's router opens).
@@ -41,13 +40,7 @@ public:
     int Read(uint8_t* buffer, int max) override;
     int Write(const uint8_t* data, int length) override;
     void Purge() override;
-    LineControl* Line() override { return this; }
-
-    void SetBaud(TBaudRate baud) override;
-    void SetParity(TParity parity) override;
-    void SetByteSize(int byteSize) override;
-    void SetStopBits(TStopBits stopBits) override;
-    void SetFlowControl(TFlowControl flowControl) override;
+    LineControl* Line() override { return &line_; }
 
 private:
     void Open();
@@ -61,13 +54,11 @@ private:
 
     std::string portDir_;
     int portNo_ = 2;
-    TBaudRate baud_ = br115200;
-    TParity parity_ = ptNoParity;
-    int byteSize_ = 8;
-
-    std::vector<uint8_t> received_;  // read from the device, not yet by Read
-    std::vector<uint8_t> unsent_;    // written, not yet handed to the device
-    std::vector<uint8_t> inFlight_;  // handed to the device, its write not done
+    KeptLineFormat line_{[this] { Close(); }};
+    // The write in flight is the oldest inFlight_ bytes of the transmit
+    // queue, which stay there until the driver has taken them.
+    PortQueues queues_{HeldWrites::atOpening};
+    size_t inFlight_ = 0;
 
     // The open device and its write's state; null while closed.
     struct Device;

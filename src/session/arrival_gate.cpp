@@ -1,7 +1,6 @@
 #include "session/arrival_gate.h"
 
-#include <algorithm>
-#include <cstring>
+#include <array>
 
 namespace vantiro {
 
@@ -17,9 +16,7 @@ int ArrivalGate::Admit() {
             active_ = port_.Active();
             return kept;
         }
-        const int taken = std::min(got, kQueueLimit - waiting_);
-        std::memcpy(queue_.data() + waiting_, chunk.data(), static_cast<size_t>(taken));
-        waiting_ += taken;
+        const int taken = static_cast<int>(queue_.Append(chunk.data(), static_cast<size_t>(got)));
         admitted_ += taken;
         kept += taken;
     }
@@ -38,11 +35,7 @@ void ArrivalGate::SetActive(bool active) {
 }
 
 int ArrivalGate::Read(uint8_t* buffer, int max) {
-    const int count = std::clamp(max, 0, waiting_);
-    std::memcpy(buffer, queue_.data(), static_cast<size_t>(count));
-    std::memmove(queue_.data(), queue_.data() + count, static_cast<size_t>(waiting_ - count));
-    waiting_ -= count;
-    return count;
+    return max <= 0 ? 0 : static_cast<int>(queue_.Take(buffer, static_cast<size_t>(max)));
 }
 
 }  // namespace vantiro

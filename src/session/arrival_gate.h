@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
+#include "link/port_queues.h"
 #include "link/transport.h"
 
 namespace vantiro {
@@ -21,14 +21,12 @@ namespace vantiro {
 // admission that finds it gone, not in the ticks run late before it.
 class ArrivalGate : public Transport {
 public:
-    static constexpr int kQueueLimit = 255;
-
     explicit ArrivalGate(Transport& port) : port_(port) {}
 
     // Lets in what the port has received; how many bytes were kept.
     int Admit();
     // Bytes admitted and not yet read.
-    int Waiting() const { return waiting_; }
+    int Waiting() const { return static_cast<int>(queue_.Size()); }
     // Count the bytes ever let in and the port's openings, so that news of
     // either can be told.
     int64_t Admitted() const { return admitted_; }
@@ -50,8 +48,7 @@ public:
 
 private:
     Transport& port_;
-    std::array<uint8_t, kQueueLimit> queue_{};
-    int waiting_ = 0;
+    ByteQueue queue_;
     int64_t admitted_ = 0;
     bool active_ = false;  // as the last admission or call found the port
     int openings_ = 0;

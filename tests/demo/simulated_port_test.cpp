@@ -31,11 +31,12 @@ public:
               ParseDemoChoices(choices).instrument, [this] { return nowMs; }, 7) {}
 
     void Open(TBaudRate baud, TParity parity = ptNoParity, int byteSize = 8) {
-        port.SetBaud(baud);
-        port.SetParity(parity);
-        port.SetByteSize(byteSize);
-        port.SetStopBits(sbTwoStopBit);
-        port.SetFlowControl(fcNone);
+        LineControl& line = *port.Line();
+        line.SetBaud(baud);
+        line.SetParity(parity);
+        line.SetByteSize(byteSize);
+        line.SetStopBits(sbTwoStopBit);
+        line.SetFlowControl(fcNone);
         port.SetActive(true);
     }
     void Write(const std::string& bytes) {
@@ -155,7 +156,7 @@ TEST(SimulatedPort, KeepsThePortsQueueRules) {
         for (int i = 0; i < 12; ++i) line.Write(kProbe);
         std::string expected;
         for (int i = 0; i < 12; ++i) expected += sim::UpReply();
-        EXPECT_EQ(line.ReadAt(5000), expected.substr(0, SimulatedPort::kQueueLimit));
+        EXPECT_EQ(line.ReadAt(5000), expected.substr(0, kQueueLimit));
     }
 }
 

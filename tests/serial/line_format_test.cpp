@@ -21,11 +21,11 @@ TBaudRate BaudFor(uint32_t rate) {
 // termios constant, and the rates around it must not inherit its setting.
 // Stop bits and flow control asked otherwise change nothing on the line.
 TEST_F(PtyPortTest, EveryTableRateReachesTheLineWithTwoStopBitsAndNoFlowControl) {
-    device.SetStopBits(sbOneStopBit);
-    device.SetFlowControl(fcRtsCts);
+    device.Line()->SetStopBits(sbOneStopBit);
+    device.Line()->SetFlowControl(fcRtsCts);
     for (uint32_t rate : kTableBauds) {
         SCOPED_TRACE(rate);
-        device.SetBaud(BaudFor(rate));
+        device.Line()->SetBaud(BaudFor(rate));
         device.SetActive(true);
         const PtyPeer::Line line = peer.Applied();
         EXPECT_EQ(line.inputRate, rate);

@@ -48,11 +48,12 @@ std::string ReadAll(Transport& port) {
 // The binding's order: the line format, then the opening, then the purge.
 void Open(NetworkTransport& port, TBaudRate baud = br2400, TParity parity = ptNoParity) {
     port.SetActive(false);
-    port.SetBaud(baud);
-    port.SetParity(parity);
-    port.SetByteSize(8);
-    port.SetStopBits(sbTwoStopBit);
-    port.SetFlowControl(fcNone);
+    LineControl& line = *port.Line();
+    line.SetBaud(baud);
+    line.SetParity(parity);
+    line.SetByteSize(8);
+    line.SetStopBits(sbTwoStopBit);
+    line.SetFlowControl(fcNone);
     port.SetActive(true);
     port.Purge();
 }

@@ -77,12 +77,12 @@ TEST_F(PtyPortTest, OpensAlthoughQSerialPortSignalsErrorsWhileOpening) {
 // search, which reopens with each parity in turn, would stop at once.
 TEST_F(PtyPortTest, EveryFormatOpensOnAPtyLeftRaw) {
     peer.LeaveRaw();
-    device.SetBaud(br9600);
+    device.Line()->SetBaud(br9600);
     for (int byteSize : {5, 6, 7, 8}) {
         for (TParity parity : {ptNoParity, ptOddParity, ptEvenParity}) {
             SCOPED_TRACE(testing::Message() << byteSize << " data bits, parity " << parity);
-            device.SetByteSize(byteSize);
-            device.SetParity(parity);
+            device.Line()->SetByteSize(byteSize);
+            device.Line()->SetParity(parity);
             EXPECT_NO_THROW(device.SetActive(true));
             EXPECT_TRUE(device.Active());
         }

@@ -117,11 +117,11 @@ TEST_F(PtyPortTest, SettingALineValueWhileOpenClosesThePort) {
         std::function<void(SerialTransport&)> set;
     } setters[] = {
         {"PortNo", [](SerialTransport& d) { d.SetPortNo(3); }},
-        {"Baud", [](SerialTransport& d) { d.SetBaud(br9600); }},
-        {"Parity", [](SerialTransport& d) { d.SetParity(ptNoParity); }},
-        {"ByteSize", [](SerialTransport& d) { d.SetByteSize(8); }},
-        {"StopBits", [](SerialTransport& d) { d.SetStopBits(sbTwoStopBit); }},
-        {"FlowControl", [](SerialTransport& d) { d.SetFlowControl(fcNone); }},
+        {"Baud", [](SerialTransport& d) { d.Line()->SetBaud(br9600); }},
+        {"Parity", [](SerialTransport& d) { d.Line()->SetParity(ptNoParity); }},
+        {"ByteSize", [](SerialTransport& d) { d.Line()->SetByteSize(8); }},
+        {"StopBits", [](SerialTransport& d) { d.Line()->SetStopBits(sbTwoStopBit); }},
+        {"FlowControl", [](SerialTransport& d) { d.Line()->SetFlowControl(fcNone); }},
     };
     for (const auto& setter : setters) {
         SCOPED_TRACE(setter.name);

@@ -16,6 +16,7 @@
 #include "app/list_ports.h"
 #include "app/network_port_option.h"
 #include "panel/error_box.h"
+#include "panel/error_texts.h"
 #include "panel/guarded_application.h"
 #include "panel/main_window.h"
 #ifndef _WIN32
@@ -34,12 +35,13 @@
 namespace vantiro {
 namespace {
 
-void Run(const CommandLine& commandLine) {
+// The exit status: 1 when the settings could not be saved at the end.
+int Run(const CommandLine& commandLine) {
     // Before anything of the panel is built: a second copy builds nothing.
     SingleInstanceGuard guard;
     if (!guard.Acquire("Vantiro")) {
         ShowErrorBox(RefusalText(IsChineseSystem()));
-        return;
+        return 0;
     }
     InitVantiroAssets();
     InstallFontSubstitutes();
@@ -59,13 +61,21 @@ void Run(const CommandLine& commandLine) {
     // Every way out closes the window as its Close button does, and so
     // closes the port and saves: a signal from a logout, a service manager
     // or a terminal, taken in the event loop, and the desktop session's end.
+    // Those two end the program whatever box or dialog is open, and nobody
+    // is there to click one about a failed save: standard error and the exit
+    // status tell it.
+    bool unattended = false;
+    const auto endUnattended = [&unattended, &mainWindow] {
+        unattended = true;
+        mainWindow.close();
+        QApplication::exit();
+    };
 #ifndef _WIN32
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &mainWindow,
-                     &QWidget::close);
+                     endUnattended);
 #endif
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &mainWindow,
-                     [&mainWindow] { mainWindow.close(); });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &mainWindow, endUnattended);
     // Before the window shows, so that the trace holds the port's first
     // opening. A file that cannot be opened is named, and the panel starts.
     if (commandLine.traceFile)
@@ -75,6 +85,10 @@ void Run(const CommandLine& commandLine) {
     mainWindow.show();
     if (commandLine.trend) mainWindow.ShowTrend();
     QApplication::exec();
+    if (session.SaveProblem().isEmpty()) return 0;
+    if (!unattended)
+        ShowErrorBox(QLatin1String(kSaveFailedText) + QLatin1Char('\n') + session.SaveProblem());
+    return 1;
 }
 
 }  // namespace
@@ -136,7 +150,7 @@ int main(int argc, char** argv) {
     GuardedApplication app(qtArgc, qtArgv);
     displayStart.reset();
     try {
-        Run(commandLine);
+        return Run(commandLine);
     } catch (const std::exception& error) {
         ReportException(QString::fromLocal8Bit(error.what()));
     } catch (...) {

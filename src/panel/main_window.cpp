@@ -7,7 +7,6 @@
 #include "panel/accessibility.h"
 #include "panel/artwork.h"
 #include "panel/error_box.h"
-#include "panel/error_texts.h"
 #include "panel/lcd_row.h"
 #include "panel/panel_colours.h"
 #include "panel/picture_box.h"
@@ -140,8 +139,10 @@ void MainWindow::showEvent(QShowEvent* event) {
     for (int k = 0; k < static_cast<int>(keys.size()); ++k) DrawKey(k, false);
 }
 
+// A save that fails is told by whoever closed the window: a box for the
+// user who clicked, standard error and the exit status for a signal.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!session.Finish()) ShowErrorBox(QLatin1String(kSaveFailedText), this);
+    session.Finish();
     event->accept();
 }
 

@@ -9,8 +9,9 @@ namespace vantiro {
 // leaves either the old content or the new one behind, never a cut-off file.
 // The new content goes to a fresh file beside the old one and is renamed over
 // it; only when the directory takes no new file is the existing file
-// overwritten in place. False on any failure. A crash between the two steps
-// leaves the fresh file behind; the next replacement removes it.
+// overwritten in place. False on any failure, errno then saying why on
+// POSIX. A crash between the two steps leaves the fresh file behind; the
+// next replacement removes it.
 bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes);
 
 // The same, with the names tried for the fresh file given instead of drawn at

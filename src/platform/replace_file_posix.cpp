@@ -103,13 +103,23 @@ bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes
                          std::span<const std::string> temporaryNames) {
     std::string tempPath;
     const int fd = CreateTemporary(temporaryNames, tempPath);
-    if (fd < 0) return errno != EEXIST && WriteInPlace(path, bytes);
+    if (fd < 0) {
+        if (errno == EEXIST) return false;
+        const int refused = errno;
+        if (WriteInPlace(path, bytes)) return true;
+        // With no file to overwrite, why the directory took no new one is
+        // what the user has to mend.
+        if (errno == ENOENT) errno = refused;
+        return false;
+    }
 
     bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(tempPath.c_str(), path.c_str()) == 0;
     if (!ok) {
+        const int failed = errno;
         unlink(tempPath.c_str());
+        errno = failed;
         return false;
     }
     return SyncDirectory(DirectoryOfFile(path));

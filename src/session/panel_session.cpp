@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <chrono>
 #include <cstdio>
 #include <utility>
@@ -92,7 +93,17 @@ bool PanelSession::Finish() {
     drive_->CatchUp();
     if (link_.PortOpen()) link_.ClosePort();
     drive_->Replan();
-    return SaveConfig(appDir_, savedSettings_);
+    std::string why;
+    if (SaveConfig(appDir_, savedSettings_, &why)) {
+        saveProblem_.clear();
+        return true;
+    }
+    saveProblem_ =
+        QString::fromLatin1(kSettingsFailedText)
+            .arg(QDir::toNativeSeparators(QFile::decodeName(ConfigPath(appDir_).c_str())),
+                 QString::fromLocal8Bit(why.c_str()));
+    std::fprintf(stderr, "vantiro: %s\n", saveProblem_.toLocal8Bit().constData());
+    return false;
 }
 
 // A press comes after the ticks whose time has passed, and may make one due
@@ -100,12 +111,14 @@ bool PanelSession::Finish() {
 void PanelSession::PressKey(char code) {
     drive_->CatchUp();
     link_.QueueCommand(KeyCommand(code));
+    keysWaiting_ = true;
     drive_->Replan();
 }
 
 bool PanelSession::TypeKey(char code) {
     drive_->CatchUp();
     const bool taken = link_.TypeKey(KeyCommand(code));
+    keysWaiting_ = keysWaiting_ || taken;
     drive_->Replan();
     return taken;
 }
@@ -210,6 +223,10 @@ void PanelSession::TellChanges() {
     if (LinkStatus status = CurrentStatus(); status != status_) {
         status_ = std::move(status);
         emit linkChanged(status_);
+    }
+    if (keysWaiting_ && !link_.CommandPending() && link_.TypedKeysWaiting() == 0) {
+        keysWaiting_ = false;
+        emit keysSent();
     }
 }
 

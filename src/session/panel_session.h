@@ -60,8 +60,10 @@ public:
     // short), opens the port and starts the ticks. Once only.
     void Start();
     // The program's end: closes the port if it is open and writes Vantiro.cfg,
-    // changed or not. False when the file could not be written.
+    // changed or not. False when the file could not be written: standard
+    // error is told, and SaveProblem() names the file and the reason.
     bool Finish();
+    const QString& SaveProblem() const { return saveProblem_; }
 
     const std::string& AppDir() const { return appDir_; }
     const DeviceLink& Link() const { return link_; }
@@ -121,6 +123,9 @@ signals:
     // What the display shows changed; told once per change.
     void displayChanged(const DisplayReading& reading);
     void linkChanged(const LinkStatus& status);
+    // Every key pressed or typed has gone to the instrument: none waits to
+    // be sent. Told after the tick that sent the last one.
+    void keysSent();
     // A trace or recording file could not be opened or written: the text
     // names the file and the reason. Told after the tick that found it,
     // never from inside one.
@@ -169,7 +174,9 @@ private:
     LinkStatus status_;
     std::unique_ptr<TickDrive> drive_;
     QString demoNote_;
+    QString saveProblem_;
     bool started_ = false;
+    bool keysWaiting_ = false;  // pressed or typed, not yet all sent
 };
 
 }  // namespace vantiro

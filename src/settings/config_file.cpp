@@ -1,7 +1,9 @@
 #include "settings/config_file.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/make_directories.h"
 #include "platform/replace_file.h"
@@ -76,12 +78,14 @@ void LoadConfig(const std::string& appDir, SettingsRecord& savedSettings,
     if (activeSettings.byteSize < 5 || activeSettings.byteSize > 8) activeSettings.byteSize = 8;
 }
 
-bool SaveConfig(const std::string& appDir, const SettingsRecord& savedSettings) {
+bool SaveConfig(const std::string& appDir, const SettingsRecord& savedSettings, std::string* why) {
     // A per-user directory does not exist before the first save; one that
     // cannot be made fails the save like a file that cannot be written.
-    if (!MakeDirectories(appDir)) return false;
+    errno = 0;
     const RecordBytes bytes = Encode(savedSettings);
-    return ReplaceFileContents(ConfigPath(appDir), bytes);
+    if (MakeDirectories(appDir) && ReplaceFileContents(ConfigPath(appDir), bytes)) return true;
+    if (why) *why = errno != 0 ? std::strerror(errno) : "it could not be written";
+    return false;
 }
 
 }  // namespace vantiro

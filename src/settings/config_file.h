@@ -19,7 +19,9 @@ void LoadConfig(const std::string& appDir, SettingsRecord& savedSettings,
 // Writes savedSettings as the 24 bytes of the configuration file, making
 // appDir first if it is missing. False when the directory could not be made
 // or the file could not be written completely; the old file is then left as
-// it was. Loading never makes the directory: a missing one holds no file.
-bool SaveConfig(const std::string& appDir, const SettingsRecord& savedSettings);
+// it was, and `why`, when given, holds the system's reason. Loading never
+// makes the directory: a missing one holds no file.
+bool SaveConfig(const std::string& appDir, const SettingsRecord& savedSettings,
+                std::string* why = nullptr);
 
 }  // namespace vantiro

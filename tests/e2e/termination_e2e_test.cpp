@@ -1,7 +1,11 @@
 // The real program ended by a signal, as a logout, a service manager or a
-// terminal ends it: it closes and saves as its Close button does, and exits 0.
+// terminal ends it: it closes and saves as its Close button does, and exits 0;
+// a save that fails is told on standard error and in the exit status, and
+// waits for no one.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -46,7 +50,13 @@ public:
         env.insert("LANG", "en_US.UTF-8");
         env.insert("LC_ALL", "en_US.UTF-8");
         panel_.setProcessEnvironment(env);
-        panel_.setProcessChannelMode(QProcess::ForwardedChannels);
+        panel_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        // Permission bits do not stop root: a program started by root is
+        // held to them as anyone else is.
+        panel_.setChildProcessModifier([] {
+            prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+            prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+        });
         panel_.start(dir_.filePath("vantiro"), {});
         ASSERT_TRUE(WaitFor([&] { return !PanelWindow().isEmpty(); }, kWindowMs)) << "no window";
         ASSERT_TRUE(WaitFor([&] { return sim_->CountReceived(kPoll) >= 2; }, kWindowMs))
@@ -58,6 +68,10 @@ public:
         x_.Click(frame.topLeft() + QPoint(388 + 7, 19));
     }
     void Signal(int signal) { ::kill(static_cast<pid_t>(panel_.processId()), signal); }
+    // The program's folder, where it saves, as one the user may not write to.
+    void MakeFolderReadOnly() { ::chmod(QFile::encodeName(dir_.path()).constData(), 0555); }
+    QString Folder() const { return dir_.path(); }
+    QProcess& panel() { return panel_; }
 
     // Waits for the end: a normal exit with code 0; the saved file's bytes.
     QByteArray Ended() {
@@ -69,6 +83,7 @@ public:
     }
 
     ~PanelRun() {
+        ::chmod(QFile::encodeName(dir_.path()).constData(), 0700);
         if (panel_.state() != QProcess::NotRunning) {
             panel_.kill();
             panel_.waitForFinished();
@@ -104,6 +119,25 @@ TEST_P(Termination, SavesWhatTheCloseButtonSavesAndExitsWithZero) {
     ASSERT_NO_FATAL_FAILURE(run.Start());
     run.Signal(GetParam().signal);
     EXPECT_EQ(run.Ended(), byCloseButton);
+}
+
+// However it stands, the program is gone within a few seconds of the signal;
+// what it could not save is named where the one who sent it can read it.
+TEST_P(Termination, AFailedSaveIsToldOnStandardErrorAndInTheExitStatus) {
+    ASSERT_TRUE(x.ok()) << "no Xvfb";
+    PanelRun run(x);
+    ASSERT_NO_FATAL_FAILURE(run.Start());
+    run.MakeFolderReadOnly();
+    run.Signal(GetParam().signal);
+    ASSERT_TRUE(run.panel().waitForFinished(20000)) << "still running 20 s after the signal";
+    EXPECT_EQ(run.panel().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.panel().exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(run.panel().readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("vantiro: Cannot save the settings to %1: "
+                                               "Permission denied\n")
+                                    .arg(QDir(run.Folder()).filePath("Vantiro.cfg"))))
+        << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(run.Folder()).filePath("Vantiro.cfg")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Termination,

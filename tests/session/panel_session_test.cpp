@@ -88,6 +88,12 @@ TEST_F(PanelSessionTest, FinishReportsAFileThatCannotBeWritten) {
     QFile::remove(QString::fromStdString(ConfigPath(Folder())));
     ASSERT_TRUE(QDir().mkdir(QString::fromStdString(ConfigPath(Folder()))));
     EXPECT_FALSE(session->Finish());
+    EXPECT_EQ(session->SaveProblem(),
+              QStringLiteral("Cannot save the settings to %1: Is a directory")
+                  .arg(QString::fromStdString(ConfigPath(Folder()))));
+    ASSERT_TRUE(QDir().rmdir(QString::fromStdString(ConfigPath(Folder()))));
+    EXPECT_TRUE(session->Finish());
+    EXPECT_TRUE(session->SaveProblem().isEmpty());
 }
 
 // Each listener hears of a change once: the cursor's blinking redraws the

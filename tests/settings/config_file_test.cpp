@@ -6,7 +6,9 @@
 #endif
 
 #include <gtest/gtest.h>
+
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -289,6 +291,8 @@ struct PlaceCase {
     // What dir holds afterwards, and the bytes of Vantiro.cfg if it is a file.
     std::set<std::string> names;
     std::optional<Bytes> file;
+    // The reason a failed save gives, where it is the system's own.
+    std::string why = "";
 };
 
 void PrintTo(const PlaceCase& c, std::ostream* os) {
@@ -304,9 +308,12 @@ TEST_P(SavingInto, ReportsTheOutcomeAndNeverDamagesTheOldFile) {
     EXPECT_EXIT(
         {
             c.inChild();
-            std::_Exit(SaveConfig(appDir.string(), kNewRecord) ? 0 : 1);
+            std::string why;
+            const bool saved = SaveConfig(appDir.string(), kNewRecord, &why);
+            std::fputs(why.c_str(), stderr);
+            std::_Exit(saved ? 0 : 1);
         },
-        ::testing::ExitedWithCode(c.saved ? 0 : 1), "");
+        ::testing::ExitedWithCode(c.saved ? 0 : 1), c.why);
 
     EXPECT_EQ(Names(dir), c.names);
     if (c.file) EXPECT_EQ(ReadBytes(dir / "Vantiro.cfg"), *c.file);
@@ -372,13 +379,15 @@ INSTANTIATE_TEST_SUITE_P(
                   AsUnprivilegedUser,
                   false,
                   {},
-                  std::nullopt},
+                  std::nullopt,
+                  "Permission denied"},
         PlaceCase{"ReadOnlyDirectoryWithoutFile",
                   [](const fs::path& d) { return ReadOnly(d); },
                   AsUnprivilegedUser,
                   false,
                   {},
-                  std::nullopt},
+                  std::nullopt,
+                  "Permission denied"},
         PlaceCase{"ReadOnlyDirectoryWithWritableFile",
                   [](const fs::path& d) { return ReadOnly(WithOldFile(d, fs::perms(0666))); },
                   AsUnprivilegedUser,
@@ -390,7 +399,8 @@ INSTANTIATE_TEST_SUITE_P(
                   AsUnprivilegedUser,
                   false,
                   {"Vantiro.cfg"},
-                  kOldBytes},
+                  kOldBytes,
+                  "Permission denied"},
         PlaceCase{"DiskFullWhileWriting",
                   [](const fs::path& d) { return WithOldFile(d, fs::perms(0644)); },
                   WithDiskFullAfterTenBytes,
@@ -406,7 +416,8 @@ INSTANTIATE_TEST_SUITE_P(
                   AsItIs,
                   false,
                   {"Vantiro.cfg"},
-                  std::nullopt}),
+                  std::nullopt,
+                  "Is a directory"}),
     [](const auto& info) { return info.param.name; });
 #endif
 

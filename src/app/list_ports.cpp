@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/port_entry.h"
+#include "platform/port_path.h"
 
 namespace vantiro {
 std::string PortList(const std::string& appDir, const DeviceRoots& roots) {
@@ -10,6 +11,9 @@ std::string PortList(const std::string& appDir, const DeviceRoots& roots) {
     std::string lines;
     for (int port = 1; port <= 8; ++port)
         lines += "COM" + std::to_string(port) + " " + PortDescription(port, appDir, present) + "\n";
+    for (const SerialPort& console : ConsolesLeftOut(roots))
+        lines += "Left out: " + PortSummary(console) +
+                 ", the system's console (/proc/consoles); a COMn entry linked to it opens it\n";
     return lines;
 }
 

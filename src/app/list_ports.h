@@ -11,7 +11,8 @@ namespace vantiro {
 // /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0)"), or the
 // address of a port on the network ("COM3 rfc2217://10.0.0.5:4001 - Network
 // port (set in ...)"). Only the machine's views are read, no port is opened:
-// it needs no display and leaves a running copy and its ports alone.
+// it needs no display and leaves a running copy and its ports alone. The
+// system's consoles, which are never counted, follow, a line each.
 std::string PortList(const std::string& appDir, const DeviceRoots& roots = {});
 
 // The same line for port n alone.

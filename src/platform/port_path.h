@@ -13,7 +13,8 @@ namespace vantiro {
 // or a device node) wins. Otherwise COMn is the port that assignments keep
 // for n, present or away, or the n-th of the ports present counted around
 // those kept (SerialPortsPresent); a number past them gives /dev/ttyS(n-1),
-// which fails to open as a port of that number should. On Windows, \\.\COMn:
+// which fails to open as a port of that number should (with no device
+// behind it when it is the system's console). On Windows, \\.\COMn:
 // the system keeps its numbers itself.
 SerialPort PortFor(int portNo, const std::string& appDir, const std::vector<SerialPort>& present,
                    const PortAssignments& assignments = ThisRunsAssignments());

@@ -24,8 +24,13 @@ SerialPort Entry(const std::string& entry, const std::vector<SerialPort>& presen
     return {entry, device, same != present.end() ? same->description : "Set up by hand"};
 }
 
+// Port n's old name, which fails to open as a port of that number should;
+// nothing is behind it when it is the system's console, which is never
+// opened unless an entry asks for it.
 SerialPort Fallback(int portNo) {
-    const std::string node = "/dev/ttyS" + std::to_string(portNo - 1);
+    const std::string name = "ttyS" + std::to_string(portNo - 1);
+    const std::string node = "/dev/" + name;
+    if (IsConsole(name)) return {node, "", "System console, never opened"};
     return {node, node, "Not present"};
 }
 

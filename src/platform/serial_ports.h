@@ -19,12 +19,24 @@ struct SerialPort {
 struct DeviceRoots {
     std::string sys = "/sys";
     std::string dev = "/dev";
+    std::string proc = "/proc";
 };
 
 // The serial ports present, in a stable order: built-in UARTs that have
 // hardware behind them by number, then USB and ACM adapters by their names
 // under dev/serial/by-id (a name that says which adapter it is, whatever
-// order they were plugged in). Empty where there is no such view.
+// order they were plugged in). Empty where there is no such view. The
+// system's consoles are left out: a server's, a virtual machine's or an
+// industrial PC's console is often a serial port, and the line search's
+// probes would go to whoever logs in there.
 std::vector<SerialPort> SerialPortsPresent(const DeviceRoots& roots = {});
+
+// The serial ports present that are consoles, which SerialPortsPresent
+// leaves out, in the same order.
+std::vector<SerialPort> ConsolesLeftOut(const DeviceRoots& roots = {});
+
+// Whether the kernel lists the device node's name ("ttyS0") among its
+// consoles (proc/consoles).
+bool IsConsole(const std::string& nodeName, const DeviceRoots& roots = {});
 
 }  // namespace vantiro

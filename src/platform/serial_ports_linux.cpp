@@ -1,11 +1,13 @@
 // The ports are read from sysfs and from the links udev keeps under
-// /dev/serial/by-id, never by opening a device: opening one may reset an
-// instrument or block on a modem line.
+// /dev/serial/by-id, and the consoles from /proc/consoles, never by opening a
+// device: opening one may reset an instrument or block on a modem line.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/serial_ports.h"
 
@@ -124,13 +126,49 @@ std::vector<SerialPort> Adapters(const DeviceRoots& roots,
     return ports;
 }
 
-}  // namespace
-
-std::vector<SerialPort> SerialPortsPresent(const DeviceRoots& roots) {
+// Every port present, consoles among them.
+std::vector<SerialPort> AllPorts(const DeviceRoots& roots) {
     std::vector<SerialPort> ports = BuiltInUarts(roots);
     std::vector<SerialPort> adapters = Adapters(roots, ports);
     ports.insert(ports.end(), adapters.begin(), adapters.end());
     return ports;
+}
+
+// Each line of proc/consoles begins with a console's device name:
+// "ttyS0                -W- (EC p a)    4:64".
+std::vector<std::string> ConsoleNames(const DeviceRoots& roots) {
+    std::vector<std::string> names;
+    std::ifstream in(fs::path(roots.proc) / "consoles");
+    for (std::string line; std::getline(in, line);)
+        if (const size_t end = line.find_first_of(" \t"); end != 0 && !line.empty())
+            names.push_back(line.substr(0, end));
+    return names;
+}
+
+bool IsConsolePort(const SerialPort& port, const std::vector<std::string>& consoles) {
+    const std::string node = fs::path(port.device).filename().string();
+    return std::find(consoles.begin(), consoles.end(), node) != consoles.end();
+}
+
+}  // namespace
+
+std::vector<SerialPort> SerialPortsPresent(const DeviceRoots& roots) {
+    std::vector<SerialPort> ports = AllPorts(roots);
+    const std::vector<std::string> consoles = ConsoleNames(roots);
+    std::erase_if(ports, [&](const SerialPort& port) { return IsConsolePort(port, consoles); });
+    return ports;
+}
+
+std::vector<SerialPort> ConsolesLeftOut(const DeviceRoots& roots) {
+    std::vector<SerialPort> ports = AllPorts(roots);
+    const std::vector<std::string> consoles = ConsoleNames(roots);
+    std::erase_if(ports, [&](const SerialPort& port) { return !IsConsolePort(port, consoles); });
+    return ports;
+}
+
+bool IsConsole(const std::string& nodeName, const DeviceRoots& roots) {
+    const std::vector<std::string> consoles = ConsoleNames(roots);
+    return std::find(consoles.begin(), consoles.end(), nodeName) != consoles.end();
 }
 
 }  // namespace vantiro

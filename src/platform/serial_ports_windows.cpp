@@ -6,4 +6,12 @@ std::vector<SerialPort> SerialPortsPresent(const DeviceRoots&) {
     return {};
 }
 
+std::vector<SerialPort> ConsolesLeftOut(const DeviceRoots&) {
+    return {};
+}
+
+bool IsConsole(const std::string&, const DeviceRoots&) {
+    return false;
+}
+
 }  // namespace vantiro

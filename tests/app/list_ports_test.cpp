@@ -19,7 +19,10 @@ namespace {
 
 void ExpectEightPorts(const ProgramRun& run) {
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    ASSERT_EQ(run.lines.size(), 8u) << run.errors;
+    ASSERT_GE(run.lines.size(), 8u) << run.errors;
+    // Then this machine's consoles, if it has any on its serial ports.
+    for (size_t k = 8; k < run.lines.size(); ++k)
+        EXPECT_EQ(run.lines[k].rfind("Left out: /", 0), 0u) << run.lines[k];
     for (size_t k = 0; k < 8; ++k) {
         const std::string name = "COM" + std::to_string(k + 1) + " /";
         EXPECT_EQ(run.lines[k].compare(0, name.size(), name), 0) << run.lines[k];
@@ -78,7 +81,6 @@ TEST(ListPorts, AnInstalledCopyTakesTheEntriesOfTheUsersDirectory) {
     const ProgramRun run =
         RunProgram((bin / "vantiro").string(), {"--list-ports"}, environment, root / "errors");
     ExpectEightPorts(run);
-    ASSERT_EQ(run.lines.size(), 8u);
     EXPECT_EQ(run.lines[2],
               "COM3 /dev/null - Set up by hand (opened as " + (userDir / "COM3").string() + ")");
     EXPECT_EQ(run.lines[3].find("/dev/zero"), std::string::npos) << run.lines[3];
@@ -101,9 +103,13 @@ TEST(PortList, NamesAdaptersByWhatTheyAreAndTheirIdNames) {
         "ttyUSB1",
         FakeMachine::Interface(machine.UsbDevice("1-3", "USB-Serial Controller"), "1-3:1.0", ""),
         "usb-Prolific_USB-Serial_Controller-if00-port0");
+    // The console is left out of the count; an entry still opens it.
+    machine.Uart(1, 4);
+    machine.Console("ttyS1");
     const fs::path app = root / "app";
     fs::create_directory(app);
     fs::create_symlink("/dev/null", app / "COM4");
+    fs::create_symlink(machine.Dev() / "ttyS1", app / "COM5");
 
     const std::string dev = machine.Dev().string();
     const std::string byId = dev + "/serial/by-id/";
@@ -114,10 +120,13 @@ TEST(PortList, NamesAdaptersByWhatTheyAreAndTheirIdNames) {
         "COM3 " + dev + "/ttyUSB1 - USB-Serial Controller (opened as " + byId +
             "usb-Prolific_USB-Serial_Controller-if00-port0)",
         "COM4 /dev/null - Set up by hand (opened as " + (app / "COM4").string() + ")",
-        "COM5 /dev/ttyS4 - Not present",
+        "COM5 " + dev + "/ttyS1 - Set up by hand (opened as " + (app / "COM5").string() + ")",
         "COM6 /dev/ttyS5 - Not present",
         "COM7 /dev/ttyS6 - Not present",
-        "COM8 /dev/ttyS7 - Not present"};
+        "COM8 /dev/ttyS7 - Not present",
+        "Left out: " + dev +
+            "/ttyS1 - Built-in serial port, the system's console (/proc/consoles); a COMn entry "
+            "linked to it opens it"};
     std::string expected;
     for (const std::string& line : lines) expected += line + "\n";
     EXPECT_EQ(PortList(app.string(), machine.Roots()), expected);

@@ -91,7 +91,7 @@ TEST_F(PackagedPanel, FindsAndMirrorsTheInstrumentAndKeepsItsSettingsPerUser) {
     const ToolResult list = RunTool(Program(), {"--list-ports"}, UserEnvironment());
     EXPECT_EQ(list.exitCode, 0) << ::testing::PrintToString(list);
     const QStringList ports = list.out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(ports.size(), 8) << qPrintable(list.out);
+    ASSERT_GE(ports.size(), 8) << qPrintable(list.out);  // and this machine's consoles
     EXPECT_TRUE(ports[0].startsWith("COM1 ") && ports[0].contains(sim.device()))
         << qPrintable(ports[0]) << " should open " << qPrintable(sim.device());
 

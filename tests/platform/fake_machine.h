@@ -12,9 +12,9 @@ inline void PrintTo(const SerialPort& p, std::ostream* os) {
     *os << "{" << p.path << ", " << p.device << ", \"" << p.description << "\"}";
 }
 
-// A machine's sysfs and /dev as far as serial ports go, built in a folder of
-// the test's own: sys/ and dev/ under root, laid out as the kernel and udev
-// lay them out, links and all.
+// A machine's sysfs, /dev and /proc as far as serial ports go, built in a
+// folder of the test's own: sys/, dev/ and proc/ under root, laid out as the
+// kernel and udev lay them out, links and all.
 class FakeMachine {
 public:
     explicit FakeMachine(const std::filesystem::path& root) : root_(root) {
@@ -22,9 +22,18 @@ public:
         std::filesystem::create_directories(Dev());
     }
 
-    DeviceRoots Roots() const { return {Sys().string(), Dev().string()}; }
+    DeviceRoots Roots() const { return {Sys().string(), Dev().string(), Proc().string()}; }
     std::filesystem::path Sys() const { return root_ / "sys"; }
     std::filesystem::path Dev() const { return root_ / "dev"; }
+    std::filesystem::path Proc() const { return root_ / "proc"; }
+
+    // The kernel's console on a tty ("ttyS0"), as /proc/consoles lists it.
+    void Console(const std::string& name) {
+        std::filesystem::create_directories(Proc());
+        std::ofstream(Proc() / "consoles", std::ios::app)
+            << name << std::string(name.size() < 21 ? 21 - name.size() : 1, ' ')
+            << "-W- (EC  p a)    4:64\n";
+    }
 
     // A 16550-style port: type 0 is a phantom the driver found no UART at;
     // a negative type leaves the attribute out.

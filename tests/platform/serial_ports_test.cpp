@@ -30,6 +30,8 @@ struct MachineCase {
     const char* name;
     std::function<void(FakeMachine&)> build;
     std::vector<Expected> ports;
+    // The ports present that are the system's consoles, left out of ports.
+    std::vector<Expected> consoles = {};
 };
 
 void PrintTo(const MachineCase& c, std::ostream* os) {
@@ -44,10 +46,14 @@ TEST_P(PortsPresent, AreRealUartsByNumberThenAdaptersByTheirIdNames) {
     const fs::path root = fs::canonical(scratch.path());
     FakeMachine machine(root);
     c.build(machine);
-    std::vector<SerialPort> expected;
-    for (const Expected& e : c.ports)
-        expected.push_back({(root / e.path).string(), (root / e.device).string(), e.description});
-    EXPECT_EQ(SerialPortsPresent(machine.Roots()), expected);
+    const auto under = [&](const std::vector<Expected>& ports) {
+        std::vector<SerialPort> listed;
+        for (const Expected& e : ports)
+            listed.push_back({(root / e.path).string(), (root / e.device).string(), e.description});
+        return listed;
+    };
+    EXPECT_EQ(SerialPortsPresent(machine.Roots()), under(c.ports));
+    EXPECT_EQ(ConsolesLeftOut(machine.Roots()), under(c.consoles));
 }
 
 const char kFtdi[] = "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
@@ -200,6 +206,33 @@ INSTANTIATE_TEST_SUITE_P(
                             "usb-QinHeng_CH340_serial-if00-port0");
             },
             {{ById("usb-QinHeng_CH340_serial-if00-port0"), "dev/ttyUSB0", "QinHeng CH340 serial"}}},
+        // A server's or a virtual machine's console on its first UART: the
+        // next port is COM1, and the search never probes the console.
+        MachineCase{"ConsoleUartIsLeftOut",
+                    [](FakeMachine& m) {
+                        m.Uart(0, 4);
+                        m.Uart(1, 4);
+                        m.Console("tty0");
+                        m.Console("ttyS0");
+                    },
+                    {{"dev/ttyS1", "dev/ttyS1", kBuiltIn}},
+                    {{"dev/ttyS0", "dev/ttyS0", kBuiltIn}}},
+        MachineCase{"ConsoleOnAnAdapterIsLeftOut",
+                    [](FakeMachine& m) {
+                        Ftdi(m, "ttyUSB0");
+                        Prolific(m, "ttyUSB1");
+                        m.Console("ttyUSB1");
+                    },
+                    {{ById(kFtdi), "dev/ttyUSB0", "FT232R USB UART"}},
+                    {{ById(kProlific), "dev/ttyUSB1", "USB-Serial Controller"}}},
+        MachineCase{"ConsolesElsewhereLeaveThePortsAlone",
+                    [](FakeMachine& m) {
+                        m.Uart(0, 4);
+                        m.Console("tty0");
+                        m.Console("hvc0");
+                        m.Console("ttyS01");
+                    },
+                    {{"dev/ttyS0", "dev/ttyS0", kBuiltIn}}},
         MachineCase{"NoSysfsEntryTakesTheIdName",
                     [](FakeMachine& m) {
                         Ftdi(m, "ttyUSB0");

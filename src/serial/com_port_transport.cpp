@@ -34,7 +34,14 @@ void ComPortTransport::SetActive(bool active) {
         default: UseFor(serial_.get()); break;
     }
     if (LineControl* line = current_->Line()) line_.ApplyTo(*line);
+    current_->Write(unsent_.Data(), static_cast<int>(unsent_.Size()));
+    unsent_.Clear();
     current_->SetActive(true);
+}
+
+int ComPortTransport::Write(const uint8_t* data, int length) {
+    if (current_->Active()) return current_->Write(data, length);
+    return length <= 0 ? 0 : static_cast<int>(unsent_.Append(data, static_cast<size_t>(length)));
 }
 
 void ComPortTransport::UseFor(Transport* transport) {

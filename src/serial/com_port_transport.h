@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "link/kept_line_format.h"
+#include "link/port_queues.h"
 #include "link/transport.h"
 #include "serial/network_transport.h"
 
@@ -27,7 +28,7 @@ public:
     void SetPortNo(int portNo) override;
     int PortNo() const override { return portNo_; }
     int Read(uint8_t* buffer, int max) override { return current_->Read(buffer, max); }
-    int Write(const uint8_t* data, int length) override { return current_->Write(data, length); }
+    int Write(const uint8_t* data, int length) override;
     void Purge() override { current_->Purge(); }
     // Kept here and handed to the port that opens.
     LineControl* Line() override { return &line_; }
@@ -49,6 +50,9 @@ private:
     Transport* current_;
     int portNo_ = 2;
     KeptLineFormat line_{[this] { current_->SetActive(false); }};
+    // Written while closed: handed to whichever port opens next, which
+    // sends it by its own rule.
+    ByteQueue unsent_;
     std::string entryProblem_;  // what is wrong with the entry the last opening read
 };
 

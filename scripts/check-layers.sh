@@ -8,7 +8,8 @@
 #   demo      link, and the simulator's instrument model (sim/): the one
 #             place where the program runs the simulator's code
 #   session   link, settings, platform (Qt Core; no widget)
-#   panel     session, link, settings, platform
+#   procedure session, link, settings, platform (Qt Core and Lua; no widget)
+#   panel     procedure, session, link, settings, platform
 #   app       everything, and the artwork
 # The simulator and the artwork generator stand apart and include nothing
 # from src/, but for the simulator's one rule of writing line bytes as text,
@@ -24,8 +25,9 @@ declare -A allowed=(
   [serial]="serial link platform"
   [demo]="demo link sim"
   [session]="session link settings platform"
-  [panel]="panel session link settings platform"
-  [app]="app panel session serial demo settings link platform"
+  [procedure]="procedure session link settings platform"
+  [panel]="panel procedure session link settings platform"
+  [app]="app panel procedure session serial demo settings link platform"
 )
 
 status=0
@@ -48,7 +50,7 @@ while IFS= read -r file; do
 done < <(find src -name '*.h' -o -name '*.cpp' | sort)
 
 for dir in sim assets; do
-  if grep -rnE '^#include "(platform|link|settings|serial|demo|session|panel|app)/' "$dir" |
+  if grep -rnE '^#include "(platform|link|settings|serial|demo|session|procedure|panel|app)/' "$dir" |
     grep -vE '^sim/[^:]+:[0-9]+:#include "link/printable_bytes\.h"' |
     grep -vE '^assets/[^:]+:[0-9]+:#include "panel/picture_file\.h"'; then
     echo "$dir/ includes the program's headers"

@@ -11,11 +11,13 @@ set -euo pipefail
 # Configuring the tree finds GoogleTest and the X11 headers even when only
 # the programs are built; the artwork is drawn with Liberation Sans at build
 # time; the panel's Chinese texts need a font with Chinese glyphs; run.sh
-# gives the panel a virtual X screen when there is no desktop.
+# gives the panel a virtual X screen when there is no desktop; procedures
+# run in Lua 5.4.
 packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev libx11-dev libxext-dev
+  liblua5.4-dev
   fonts-liberation fonts-wqy-microhei
   xvfb
 )

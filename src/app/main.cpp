@@ -15,6 +15,8 @@
 #include "app/display_start.h"
 #include "app/list_ports.h"
 #include "app/network_port_option.h"
+#include "app/raise_requests.h"
+#include "app/second_copy.h"
 #include "panel/error_box.h"
 #include "panel/error_texts.h"
 #include "panel/guarded_application.h"
@@ -35,12 +37,42 @@
 namespace vantiro {
 namespace {
 
+// A refused copy's box closes by itself after this long: the copy may have
+// been started by a script, or in a login where nobody looks.
+constexpr int kRefusalShownMs = 30000;
+
+// The display this copy shows on, for a refused copy to name.
+std::string DisplayName() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb")) return "display " + qgetenv("DISPLAY").toStdString();
+    if (platform.startsWith(QLatin1String("wayland"))) {
+        const QByteArray name = qgetenv("WAYLAND_DISPLAY");
+        return "Wayland display " +
+               (name.isEmpty() ? std::string("wayland-0") : name.toStdString());
+    }
+    return "the " + platform.toStdString() + " platform";
+}
+
+#ifndef _WIN32
+QString RaiseSocketPath() {
+    const std::string dir = PrivateRuntimeDirectory();
+    return dir.empty() ? QString() : QFile::decodeName((dir + "/Vantiro.raise").c_str());
+}
+#endif
+
 // The exit status: 1 when the settings could not be saved at the end.
 int Run(const CommandLine& commandLine) {
-    // Before anything of the panel is built: a second copy builds nothing.
+    // Before anything of the panel is built: a second copy builds nothing but
+    // its box, which names no copy (its text is the program's own), so
+    // standard error says which copy runs and what to do.
     SingleInstanceGuard guard;
-    if (!guard.Acquire("Vantiro")) {
-        ShowErrorBox(RefusalText(IsChineseSystem()));
+    if (!guard.Acquire("Vantiro", RunningCopyRecord(QCoreApplication::applicationPid(),
+                                                    commandLine.demo.has_value(), DisplayName()))) {
+        std::fputs(SecondCopyLine(guard.HolderRecord()).c_str(), stderr);
+#ifndef _WIN32
+        if (const QString socket = RaiseSocketPath(); !socket.isEmpty()) AskToRaise(socket);
+#endif
+        ShowErrorBox(RefusalText(IsChineseSystem()), nullptr, kRefusalShownMs);
         return 0;
     }
     InitVantiroAssets();
@@ -58,6 +90,11 @@ int Run(const CommandLine& commandLine) {
     PanelSession session(demo ? demo->SettingsDir() : AppDir(), demo ? demo->Ports() : ports);
     if (demo) session.MarkAsDemo(DemoRun::Note());
     MainWindow mainWindow(session);  // hidden, shaped
+#ifndef _WIN32
+    std::optional<RaiseRequests> raiseRequests;
+    if (const QString socket = RaiseSocketPath(); !socket.isEmpty())
+        raiseRequests.emplace(socket, mainWindow);
+#endif
     // Every way out closes the window as its Close button does, and so
     // closes the port and saves: a signal from a logout, a service manager
     // or a terminal, taken in the event loop, and the desktop session's end.

@@ -2,13 +2,15 @@
 
 #include <QMessageBox>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include "panel/error_texts.h"
 
 namespace vantiro {
-void ShowErrorBox(const QString& text, QWidget* parent) {
+void ShowErrorBox(const QString& text, QWidget* parent, int closeAfterMs) {
     QMessageBox box(QMessageBox::Critical, QLatin1String(kErrorCaption), text, QMessageBox::Ok,
                     parent);
+    if (closeAfterMs > 0) QTimer::singleShot(closeAfterMs, &box, &QMessageBox::accept);
     box.exec();
 }
 

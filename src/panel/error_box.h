@@ -8,8 +8,9 @@ class QWidget;
 namespace vantiro {
 
 // The program's own modal error message: caption "Vantiro Error", the stop
-// icon and a single OK button.
-void ShowErrorBox(const QString& text, QWidget* parent = nullptr);
+// icon and a single OK button. With closeAfterMs it closes by itself after
+// that long when nobody has clicked.
+void ShowErrorBox(const QString& text, QWidget* parent = nullptr, int closeAfterMs = 0);
 
 // The program keeps its Chinese texts as GBK bytes; Qt shows Unicode.
 QString FromGbk(const QByteArray& bytes);

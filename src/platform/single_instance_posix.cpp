@@ -3,7 +3,9 @@
 // from the user alone (the environment differs between a desktop session, a
 // terminal over ssh, sudo and a cron job, and every copy must meet the same
 // lock), and it is private to the user, so no other user can create the file
-// first and lock this user out.
+// first and lock this user out, plant a link in its place or read what the
+// holder writes in it: a line saying which copy holds it, for a refused copy
+// to tell the user.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,21 +37,53 @@ std::string PrivateRuntimeDirectory(const std::string& runtimeRoot) {
     return IsPrivateDirectory(dir) ? dir : std::string();
 }
 
-bool SingleInstanceGuard::Acquire(const char* name) {
-    return AcquireUnder(name, "/run/user");
+namespace {
+
+// The holder's record as a refused copy shows it: printable characters of
+// the first line only, however the file came to hold what it holds.
+std::string ReadRecord(int fd) {
+    char bytes[kGuardRecordLimit];
+    const ssize_t got = pread(fd, bytes, sizeof bytes, 0);
+    std::string record;
+    for (ssize_t i = 0; i < got && bytes[i] != '\n'; ++i)
+        if (bytes[i] >= 0x20 && bytes[i] < 0x7f) record += bytes[i];
+    return record;
 }
 
-bool SingleInstanceGuard::AcquireUnder(const char* name, const std::string& runtimeRoot) {
+void WriteRecord(int fd, const std::string& record) {
+    const std::string line = record.substr(0, kGuardRecordLimit - 1) + "\n";
+    if (ftruncate(fd, 0) != 0) return;
+    [[maybe_unused]] const ssize_t written = pwrite(fd, line.data(), line.size(), 0);
+}
+
+}  // namespace
+
+bool SingleInstanceGuard::Acquire(const char* name, const std::string& record) {
+    return AcquireUnder(name, "/run/user", record);
+}
+
+bool SingleInstanceGuard::AcquireUnder(const char* name, const std::string& runtimeRoot,
+                                       const std::string& record) {
     const std::string dir = PrivateRuntimeDirectory(runtimeRoot);
     if (dir.empty()) return true;
     const std::string path = dir + "/" + name + ".lock";
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // O_NONBLOCK: a FIFO in its place must not hang the start.
+    const int fd =
+        open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
     if (fd < 0) return true;
+    // Only a plain file of this user's is a guard, read or written.
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()) {
+        close(fd);
+        return true;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool held = errno == EWOULDBLOCK;
+        if (held) holderRecord_ = ReadRecord(fd);
         close(fd);
         return !held;
     }
+    WriteRecord(fd, record);
     handle_ = fd;  // kept, and so locked, for the life of the process
     return true;
 }

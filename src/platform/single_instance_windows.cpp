@@ -6,7 +6,8 @@
 #include "platform/single_instance.h"
 
 namespace vantiro {
-bool SingleInstanceGuard::Acquire(const char* name) {
+// The mutex keeps no record: a refused copy cannot say which copy runs.
+bool SingleInstanceGuard::Acquire(const char* name, const std::string&) {
     const HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
     const bool exists = GetLastError() == ERROR_ALREADY_EXISTS;  // 183
     if (exists) {

@@ -51,9 +51,10 @@ public:
 
     // Starts a copy of the program (or another program) on a system of
     // this locale; the caller owns the process.
-    std::unique_ptr<QProcess> Start(const QString& locale = kEnglishLocale,
-                                    const QString& program = QString(),
-                                    const QStringList& arguments = {}) const {
+    std::unique_ptr<QProcess> Start(
+        const QString& locale = kEnglishLocale, const QString& program = QString(),
+        const QStringList& arguments = {},
+        QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) const {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = x_.Environment();
         env.insert("XDG_RUNTIME_DIR", dir_.filePath("run"));
@@ -62,7 +63,7 @@ public:
         env.remove("LC_MESSAGES");
         env.remove("LANGUAGE");
         process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setProcessChannelMode(channels);
         process->start(program.isEmpty() ? exe() : program, arguments);
         return process;
     }
@@ -235,12 +236,29 @@ TEST_F(PanelE2E, KeysReachTheWireCornersAreCutAndClosingSaves) {
               "01 00 00 00 80 25 00 00 00 00 00 00 08 00 00 00 02 00 00 00 00 00 00 00");
 }
 
+// The refused copy says on standard error which copy runs, and brings that
+// copy's window to the front (here above a window that covered it).
 TEST_F(PanelE2E, ASecondCopyIsRefusedAndTheFirstRunsOn) {
     StartPanel();
-    auto second = install.Start();
+    auto cover = install.Start(kEnglishLocale, QStringLiteral(REFUSAL_BOX_PATH), {"en"});
+    QString coverWindow;
+    ASSERT_TRUE(WaitFor([&] { return !(coverWindow = x.FindWindow("^Vantiro Error$")).isEmpty(); },
+                        kWindowMs));
+    ASSERT_TRUE(x.Above(coverWindow, window));
+    auto second = install.Start(kEnglishLocale, QString(), {}, QProcess::ForwardedOutputChannel);
+    EXPECT_TRUE(WaitFor([&] { return x.Above(window, coverWindow); }, kWindowMs))
+        << "the running copy's window stayed below";
+    cover->kill();
+    cover->waitForFinished();
     const QImage refusal = GrabAndDismissBox(*second);
     ASSERT_FALSE(refusal.isNull()) << "no refusal shown";
     EXPECT_EQ(second->exitCode(), 0);
+    const QString pid = QString::number(panel->processId());
+    EXPECT_EQ(QString::fromLocal8Bit(second->readAllStandardError()),
+              QStringLiteral("vantiro: another copy runs for this user (process %1 on display %2), "
+                             "and only one may: close its window (or end it: kill %1), then start "
+                             "again\n")
+                  .arg(pid, x.display()));
     EXPECT_TRUE(SameMessage(refusal, RefusalBox(kEnglishLocale, "en")))
         << "not the English refusal";
     EXPECT_FALSE(QFile::exists(install.path("Vantiro.cfg")));  // the refused copy wrote nothing

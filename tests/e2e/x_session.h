@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QRegularExpression>
 #include <QSize>
 #include <QStringList>
 
@@ -82,6 +83,20 @@ public:
         for (const QString& shown : WindowsOf(pid))
             if (Geometry(shown).size() == QSize(424, 506)) return shown;
         return QString();
+    }
+
+    // Whether window `upper` stands above window `lower` among the root's
+    // children (no window manager reparents them here); xwininfo lists them
+    // from the top down.
+    bool Above(const QString& upper, const QString& lower) const {
+        const QString tree = Run(QStringLiteral("xwininfo"), {"-root", "-children"});
+        const auto at = [&](const QString& window) {
+            const QString hex = QStringLiteral("0x") + QString::number(window.toULongLong(), 16);
+            return tree.indexOf(QRegularExpression(QStringLiteral("\\s") + hex + "\\s"));
+        };
+        const qsizetype upperAt = at(upper);
+        const qsizetype lowerAt = at(lower);
+        return upperAt >= 0 && lowerAt >= 0 && upperAt < lowerAt;
     }
 
     QRect Geometry(const QString& window) const {

@@ -31,6 +31,27 @@ TEST(RefusalMessage, ReadsAsWrittenInEitherLanguage) {
                                 "\u8FD0\u884C......    "));  // 已经运行，不能重复运行
 }
 
+// A box that may be shown where nobody looks closes by itself; one without
+// a time waits for its click.
+TEST(ErrorBox, ClosesByItselfWhenGivenATime) {
+    bool stillOpen = false;
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            stillOpen = true;
+            box->accept();
+        }
+    });
+    rescue.start(20000);
+    ShowErrorBox(QStringLiteral("gone soon"), nullptr, 50);
+    EXPECT_FALSE(stillOpen);
+
+    rescue.start(300);
+    ShowErrorBox(QStringLiteral("waits"));
+    EXPECT_TRUE(stillOpen);
+}
+
 // An object whose event handler throws, as a faulty handler would.
 class ThrowingObject : public QObject {
 public:

@@ -125,6 +125,48 @@ TEST_P(FirstCopy, RefusesOthersWhileItRunsAndNoLongerOnceItEnded) {
     EXPECT_EQ(fourth.Answer(), "refused");
 }
 
+#ifndef _WIN32
+class GuardRecord : public ::testing::Test {
+protected:
+    PrivateRuntimeRoot runtimeRoot;
+};
+
+// A refused copy learns which copy holds the guard, as that copy wrote it;
+// a later holder's record replaces an ended one's.
+TEST_F(GuardRecord, ARefusedCopyReadsTheHoldersRecord) {
+    const std::string name = FreshName();
+    const std::string root = runtimeRoot.path();
+    std::optional<Copy> first(std::in_place, name, root);
+    ASSERT_TRUE(first->Held()) << first->Answer();
+    const std::string firstRecord = first->Process().ReadLine();
+    EXPECT_EQ(firstRecord.rfind("copy ", 0), 0u) << firstRecord;
+
+    Copy second(name, root);
+    EXPECT_EQ(second.Answer(), "refused");
+    EXPECT_EQ(second.Process().ReadLine(), firstRecord);
+    first.reset();
+
+    Copy third(name, root);
+    ASSERT_TRUE(third.Held());
+    const std::string thirdRecord = third.Process().ReadLine();
+    Copy fourth(name, root);
+    EXPECT_EQ(fourth.Process().ReadLine(), thirdRecord);
+    EXPECT_NE(thirdRecord, firstRecord);
+}
+
+// What a record holds reaches the refused copy's terminal as plain text.
+TEST_F(GuardRecord, ARecordIsReadAsOnePrintableLine) {
+    const std::string name = FreshName();
+    SingleInstanceGuard holder;
+    ASSERT_TRUE(
+        holder.AcquireUnder(name.c_str(), runtimeRoot.path(),
+                            "copy 7\x1b]0;title\x07 on :0\nsecond line" + std::string(400, 'x')));
+    Copy refused(name, runtimeRoot.path());
+    EXPECT_EQ(refused.Answer(), "refused");
+    EXPECT_EQ(refused.Process().ReadLine(), "copy 7]0;title on :0");
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Endings, FirstCopy,
                          ::testing::Values(EndingCase{"EndsNormally", Ending::Normally},
                                            EndingCase{"IsKilled", Ending::Killed}),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace vantiro {
 namespace {
@@ -17,6 +18,8 @@ struct Option {
     std::optional<std::string> CommandLine::*value = nullptr;
     // The value, if any, only after "=": alone the option sets it empty.
     bool valueOptional = false;
+    // An option that may be given again and again, each value kept.
+    std::vector<std::string> CommandLine::*values = nullptr;
 };
 
 constexpr Option kOptions[] = {
@@ -36,6 +39,14 @@ constexpr Option kOptions[] = {
      "make COMn the port on the network at ADDRESS (rfc2217://host:port or socket://host:port; "
      "nothing after = makes it a serial port again), and end",
      nullptr, &CommandLine::networkPort},
+    {"--run", "FILE",
+     "run the procedure FILE (Lua) on the instrument with no window, printing each step; "
+     "status 0 passed, 1 failed, 2 could not run",
+     nullptr, &CommandLine::run},
+    {"--port", "COMn", "the port --run runs on, instead of the one the setup dialog stored",
+     nullptr, nullptr, false, &CommandLine::ports},
+    {"--set", "NAME=VALUE", "give the procedure params.NAME = VALUE (again for more)", nullptr,
+     nullptr, false, &CommandLine::sets},
     {"--help", "", "print this list, and end", &CommandLine::help},
     {"--version", "", "print the version, and end", &CommandLine::version},
 };
@@ -75,6 +86,13 @@ std::string MissingValueLine(const Option& option, std::string_view next) {
     return text + "\n";
 }
 
+void Store(CommandLine& line, const Option& option, std::string value) {
+    if (option.values != nullptr)
+        (line.*(option.values)).push_back(std::move(value));
+    else
+        line.*(option.value) = std::move(value);
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -91,9 +109,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (option->valueOptional) {
             line.*(option->value) = joined ? std::string(argument.substr(equals + 1)) : "";
         } else if (joined && equals + 1 < argument.size()) {
-            line.*(option->value) = std::string(argument.substr(equals + 1));
+            Store(line, *option, std::string(argument.substr(equals + 1)));
         } else if (!joined && i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
-            line.*(option->value) = std::string(argv[++i]);
+            Store(line, *option, std::string(argv[++i]));
         } else if (line.refused.empty()) {
             line.refused = MissingValueLine(*option, joined || i + 1 >= argc ? "" : argv[i + 1]);
         }

@@ -20,6 +20,9 @@ struct CommandLine {
     std::optional<std::string> recordFile;   // "--record FILE"
     std::optional<std::string> demo;         // "--demo[=CHOICES]": "" when no choices are given
     std::optional<std::string> networkPort;  // "--network-port COMn=ADDRESS"
+    std::optional<std::string> run;          // "--run FILE": a procedure, with no window
+    std::vector<std::string> ports;          // "--port COMn", each as given
+    std::vector<std::string> sets;           // "--set NAME=VALUE", each as given
     std::vector<std::string> ignored;        // verbatim, in the order given
     // The line that refuses the command line, ending in a newline: an option
     // without its value. Empty when the line stands.

@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/demo_run.h"
 #include "app/display_start.h"
+#include "app/headless_run.h"
 #include "app/list_ports.h"
 #include "app/network_port_option.h"
 #include "app/raise_requests.h"
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
     using namespace vantiro;
     const CommandLine commandLine = ParseCommandLine(argc, argv);
     if (commandLine.help || commandLine.version || commandLine.listPorts ||
-        commandLine.networkPort || !commandLine.refused.empty())
+        commandLine.networkPort || commandLine.run || !commandLine.refused.empty())
         UseStartersConsole();
     std::fputs(IgnoredLine(commandLine.ignored).c_str(), stderr);
     if (!commandLine.refused.empty()) {
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
         std::fputs(errors.c_str(), stderr);
         return status;
     }
+    if (commandLine.run) return RunHeadless(commandLine, argv[0]);
     // Qt sees the program's name only: its own options ("-platform",
     // "-reverse", ...) are ignored like any other argument, so none can
     // mirror the panel or stop the start. Its environment variables still

@@ -10,9 +10,10 @@ StepClock::Time EventLoopStepClock::Now() const {
 }
 
 void EventLoopStepClock::CallAt(Time at, std::function<void()> call) {
-    // Rounded up: a wait's time-out must not come early.
+    // Rounded up and precise (a coarse timer may come 5 % early): a wait's
+    // time-out must not come before its time.
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(at - Now(), Time{}));
-    QTimer::singleShot(wait, &context_, std::move(call));
+    QTimer::singleShot(wait, Qt::PreciseTimer, &context_, std::move(call));
 }
 
 }  // namespace vantiro

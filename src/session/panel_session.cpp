@@ -74,17 +74,18 @@ PanelSession::~PanelSession() {
     transport_->SetNoteHandler({});
 }
 
-void PanelSession::Start() {
+void PanelSession::Start(std::optional<uint32_t> port) {
     if (started_) return;
     started_ = true;
-    LoadConfig();
+    LoadConfig(port);
     TellChanges();
     drive_->Start();
 }
 
-void PanelSession::LoadConfig() {
+void PanelSession::LoadConfig(std::optional<uint32_t> port) {
     LineSettings activeSettings;  // filled from savedSettings, brought into range
     vantiro::LoadConfig(appDir_, savedSettings_, activeSettings);
+    if (port) activeSettings.port = *port;
     link_.SetActiveSettings(activeSettings);
     link_.OpenPort();
 }

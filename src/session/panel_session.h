@@ -58,7 +58,8 @@ public:
 
     // The program's start: reads Vantiro.cfg (defaults when it is missing or
     // short), opens the port and starts the ticks. Once only.
-    void Start();
+    // port (1..8): that one instead of the stored one, which stays stored.
+    void Start(std::optional<uint32_t> port = std::nullopt);
     // The program's end: closes the port if it is open and writes Vantiro.cfg,
     // changed or not. False when the file could not be written: standard
     // error is told, and SaveProblem() names the file and the reason.
@@ -154,7 +155,7 @@ private:
     void ListenToLink();
     void TracePortNote(const std::string& note);
     void Problem(const char* text, const QString& path, const QString& reason);
-    void LoadConfig();
+    void LoadConfig(std::optional<uint32_t> port);
 
     std::string appDir_;
     std::unique_ptr<DriveClock> ownClock_;  // when no clock was given

@@ -149,3 +149,24 @@ TEST(HelpText, ListsEveryOptionWithItsValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A procedure's run: --port and --set may come again, each value kept in
+// order; --run's file is one value like --trace's.
+TEST(CommandLine, RunWithPortsAndValues) {
+    const char* argv[] = {"vantiro", "--run", "walk.lua",       "--set",   "tag=PT-7",
+                          "--port",  "COM3",  "--set=unit=kPa", "--port=4"};
+    const CommandLine line = ParseCommandLine(9, argv);
+    ASSERT_TRUE(line.run);
+    EXPECT_EQ(*line.run, "walk.lua");
+    EXPECT_EQ(line.ports, (std::vector<std::string>{"COM3", "4"}));
+    EXPECT_EQ(line.sets, (std::vector<std::string>{"tag=PT-7", "unit=kPa"}));
+    EXPECT_TRUE(line.ignored.empty());
+    EXPECT_TRUE(line.refused.empty());
+    const char* missing[] = {"vantiro", "--run", "walk.lua", "--set"};
+    EXPECT_NE(ParseCommandLine(4, missing).refused.find("--set needs its value"),
+              std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// "vantiro --run": a procedure run with no window and no display against
+// the simulator on a pseudo-terminal, its output and its exit status.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "sim_process.h"
+
+namespace {
+
+// A copy of the program in a directory of its own, its COM2 linked to a
+// simulator at 2400 baud.
+class HeadlessRig {
+public:
+    HeadlessRig() {
+        QFile::copy(QStringLiteral(VANTIRO_PATH), dir_.filePath("vantiro"));
+        sim_ = std::make_unique<SimProcess>(
+            dir_.filePath("sim.log"),
+            QStringList{"--baud", "2400", "--link", dir_.filePath("COM2")});
+    }
+
+    QString Write(const QString& name, const QByteArray& text) {
+        QFile file(dir_.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+        return file.fileName();
+    }
+
+    struct Ran {
+        int status = -1;
+        QString out;
+        QString err;
+        qint64 ms = 0;
+    };
+    // No display: nothing to show the window on, were one made.
+    void Start(QProcess& run, const QStringList& arguments) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        run.setProcessEnvironment(env);
+        run.start(dir_.filePath("vantiro"), arguments);
+    }
+    Ran Run(const QStringList& arguments) {
+        QProcess run;
+        QElapsedTimer clock;
+        clock.start();
+        Start(run, arguments);
+        run.waitForFinished(120000);
+        return {run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1,
+                QString::fromUtf8(run.readAllStandardOutput()),
+                QString::fromUtf8(run.readAllStandardError()), clock.elapsed()};
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<SimProcess> sim_;
+};
+
+struct Case {
+    const char* name;
+    const char* procedure;
+    QStringList arguments;
+    int status;
+    const char* out;  // a part of standard output
+    const char* err;  // a part of standard error
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HeadlessRun : public testing::TestWithParam<Case> {};
+
+TEST_P(HeadlessRun, EndsWithItsStatus) {
+    HeadlessRig rig;
+    ASSERT_FALSE(rig.sim_->device().isEmpty());
+    const Case& c = GetParam();
+    const QString file = rig.Write("procedure.lua", c.procedure);
+    const HeadlessRig::Ran ran = rig.Run(QStringList{"--run", file} + c.arguments);
+    const std::string shown = "status " + std::to_string(ran.status) +
+                              "; out: " + ran.out.toStdString() + "; err: " + ran.err.toStdString();
+    EXPECT_EQ(ran.status, c.status) << shown;
+    EXPECT_TRUE(ran.out.contains(QString::fromUtf8(c.out))) << shown;
+    EXPECT_TRUE(ran.err.contains(QString::fromUtf8(c.err))) << shown;
+    // A port that cannot open is given up after seconds, not minutes.
+    EXPECT_LT(ran.ms, 60000) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, HeadlessRun,
+    testing::Values(
+        Case{"Passed",
+             "press('MENU', 'DOWN')\n"
+             "wait_for{row1 = '12 DAMPING'}\n"
+             "note('damping', read(2, '^([%d.]+) s$'))\n"
+             "note('who', params.who)\n"
+             "press('MENU')\n",
+             {"--port", "COM2", "--set", "who=lab 3"},
+             0,
+             "step 2, line 2: wait_for row1 = \"12 DAMPING\"\n",
+             ""},
+        Case{"NotedValues",
+             "note('unit', 'kPa')\n",
+             {"--port", "2"},
+             0,
+             "passed\nnoted unit = kPa\n",
+             ""},
+        Case{"Failed",
+             "press('MENU')\n"
+             "\n"
+             "wait_for{row1 = '12 DAMPING', timeout = 2}\n",
+             {"--port", "COM2"},
+             1,
+             "failed at line 3: wait_for row1 = \"12 DAMPING\": not shown within 2 s; the display "
+             "showed row 1 \"11 UNIT\", row 2 \"kPa\"",
+             ""},
+        Case{"DoesNotLoad",
+             "press('MENU'\n",
+             {"--port", "COM2"},
+             2,
+             "could not run",
+             "could not run procedure.lua: it does not load: procedure.lua:2:"},
+        Case{"PortDoesNotOpen",
+             "press('MENU')\n",
+             {"--port", "COM7"},
+             2,
+             "",
+             "COM7 cannot be opened"},
+        Case{"NoSuchFile",
+             "",
+             {"--port", "COM2", "--run", "missing.lua"},
+             2,
+             "",
+             "could not run: missing.lua"},
+        Case{"Demo",
+             "press('MENU')\nwait_for{row1 = '11 UNIT'}\n",
+             {"--demo"},
+             0,
+             "(demo: simulated instrument)",
+             ""}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Two runs on one port: the port's own lock lets one through, and the other
+// cannot open it.
+TEST(HeadlessRunLock, TwoOnOnePort) {
+    HeadlessRig rig;
+    ASSERT_FALSE(rig.sim_->device().isEmpty());
+    const QString slow = rig.Write("slow.lua", "press('MENU')\nsleep(15)\npress('MENU')\n");
+    QProcess first;
+    rig.Start(first, {"--run", slow, "--port", "COM2"});
+    ASSERT_TRUE(first.waitForReadyRead(30000));  // its first line: it holds the port
+    QElapsedTimer clock;
+    clock.start();
+    while (!QString::fromUtf8(first.peek(4096)).contains(QStringLiteral("step 1")) &&
+           clock.elapsed() < 30000)
+        first.waitForReadyRead(500);
+    const HeadlessRig::Ran second = rig.Run({"--run", slow, "--port", "COM2"});
+    EXPECT_EQ(second.status, 2) << second.out.toStdString() << second.err.toStdString();
+    EXPECT_TRUE(second.err.contains(QStringLiteral("COM2 cannot be opened")))
+        << second.err.toStdString();
+    ASSERT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardOutput().toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

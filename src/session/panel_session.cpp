@@ -178,7 +178,7 @@ bool PanelSession::StartRecording(const QString& path) {
     // display shows now is the first record after that.
     const QDateTime now = QDateTime::currentDateTime();
     if ((IsDemo() && !recorder_.Record({demoNote_, QString(), std::nullopt}, now, &reason)) ||
-        !recorder_.Record(reading_, now, &reason)) {
+        !recorder_.Record(reading_, values_, now, &reason)) {
         Problem(kRecordFailedText, path, reason);
         return false;
     }
@@ -212,6 +212,11 @@ void PanelSession::RunTimer1() {
 }
 
 void PanelSession::TellChanges() {
+    // What shows while keys wait to go, and for a while after, may be their doing.
+    if (keysWaiting_)
+        screens_.KeyPressed();
+    else
+        screens_.Tick();
     const bool rowsMoved = std::exchange(rows_.changed, false);
     if (rowsMoved) emit rowsChanged(rows_.bytes);
     // The cursor shows only while the link is running, so what is shown can
@@ -220,7 +225,7 @@ void PanelSession::TellChanges() {
     // neither.
     if (rowsMoved || ShownCursor() != reading_.cursor) TellReading(ShownReading());
     // Every tick, so that it knows how long each value stood.
-    trend_.Take(reading_);
+    trend_.Take(values_);
     if (LinkStatus status = CurrentStatus(); status != status_) {
         status_ = std::move(status);
         emit linkChanged(status_);
@@ -256,10 +261,14 @@ std::optional<int> PanelSession::ShownCursor() const {
 void PanelSession::TellReading(DisplayReading now) {
     if (now == reading_) return;
     reading_ = std::move(now);
+    // Only the running link mirrors the instrument; otherwise the panel's
+    // own texts show.
+    const bool mirrored = link_.PortOpen() && link_.Supervisor().linkPhase() == LinkPhase::running;
+    values_ = screens_.Values(reading_, mirrored);
     if (recorder_.Recording()) {
         const QString path = recorder_.Path();
         QString reason;
-        if (!recorder_.Record(reading_, QDateTime::currentDateTime(), &reason))
+        if (!recorder_.Record(reading_, values_, QDateTime::currentDateTime(), &reason))
             Problem(kRecordFailedText, path, reason);
     }
     emit displayChanged(reading_);

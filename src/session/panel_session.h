@@ -17,6 +17,7 @@
 #include "session/drive_clock.h"
 #include "session/line_trace.h"
 #include "session/link_status.h"
+#include "session/measurement_screens.h"
 #include "session/tick_drive.h"
 #include "session/trend_store.h"
 #include "settings/settings_record.h"
@@ -169,6 +170,8 @@ private:
     LineTrace trace_;
     DisplayRecorder recorder_;
     TrendStore trend_;
+    MeasurementScreens screens_;
+    std::vector<DisplayValue> values_;  // of what the display shows, if a measurement
     DeviceLink link_;
     SettingsRecord savedSettings_;
     DisplayReading reading_;

@@ -29,6 +29,10 @@ qint64 FirstSlotOfColumn(int column, double firstSlot, double slotsPerColumn) {
 
 }  // namespace
 
+TrendKey KeyOf(const DisplayValue& value) {
+    return {value.quantity, value.unit, value.quantity == Quantity::other ? value.name : QString()};
+}
+
 TrendSeries::TrendSeries(TrendKey key, qint64 firstSlot, qint64 kept)
     : key_(std::move(key)), kept_(std::max<qint64>(kept, 1)), first_(firstSlot) {}
 
@@ -118,7 +122,7 @@ void TrendSeries::NoteDecimals(int decimals) {
 
 std::size_t TrendSeries::MemoryBytes() const {
     return sizeof(*this) + points_.capacity() * sizeof(double) +
-           static_cast<std::size_t>(key_.unit.capacity()) * sizeof(QChar);
+           static_cast<std::size_t>(key_.unit.capacity() + key_.name.capacity()) * sizeof(QChar);
 }
 
 }  // namespace vantiro

@@ -11,13 +11,19 @@
 
 namespace vantiro {
 // What a trend's line is of: a quantity in one unit. The process value in
-// kPa and in psi are two lines, so that no line mixes scales.
+// kPa and in psi are two lines, so that no line mixes scales. Other values
+// are told apart by their names as well; the process value and the output
+// are not, so that their lines go on whichever language labels them.
 struct TrendKey {
     Quantity quantity;
     QString unit;
+    QString name = {};  // an other value's, empty for the rest
 
     friend bool operator==(const TrendKey&, const TrendKey&) = default;
 };
+
+// The line a value is drawn on.
+TrendKey KeyOf(const DisplayValue& value);
 
 // The slots of one pixel column of a drawn line: the extremes and the ends
 // of the values in it, and whether it begins or ends in a gap.

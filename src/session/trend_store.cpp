@@ -11,19 +11,9 @@ qint64 TrendStore::SlotOf(qint64 ms) {
     return ms >= 0 ? ms / kSlotMs : -((-ms + kSlotMs - 1) / kSlotMs);
 }
 
-void TrendStore::Take(const DisplayReading& shown) {
-    // Read afresh only when the display changed: it is told every tick.
-    if (lastReading_ != shown) {
-        lastReading_ = shown;
-        Show(DisplayValues(shown), Now());
-    } else {
-        Show(std::vector<DisplayValue>(shown_), Now());
-    }
-}
-
 std::optional<double> TrendStore::ShownValue(const TrendKey& key) const {
     for (const DisplayValue& value : shown_)
-        if (value.quantity == key.quantity && value.unit == key.unit) return value.value;
+        if (KeyOf(value) == key) return value.value;
     return std::nullopt;
 }
 
@@ -55,7 +45,7 @@ void TrendStore::Show(const std::vector<DisplayValue>& values, qint64 atMs) {
     if (newSlot) end_ = slot + 1;
 
     for (const DisplayValue& value : shown_) {
-        const TrendKey key{value.quantity, value.unit};
+        const TrendKey key = KeyOf(value);
         auto same = [&key](const TrendSeries& series) { return series.Key() == key; };
         auto series = std::find_if(series_.begin(), series_.end(), same);
         if (series == series_.end()) {
@@ -88,9 +78,13 @@ std::size_t TrendStore::MemoryBytes() const {
 }
 
 QString TrendName(const TrendKey& key) {
-    const QString name =
-        key.quantity == Quantity::processValue ? QStringLiteral("PV") : QStringLiteral("OUT");
-    return name + QLatin1Char(' ') + key.unit;
+    switch (key.quantity) {
+        case Quantity::processValue: return QStringLiteral("PV ") + key.unit;
+        case Quantity::outputCurrent:
+        case Quantity::outputPercent: return QStringLiteral("OUT ") + key.unit;
+        case Quantity::other: break;
+    }
+    return key.name.isEmpty() ? key.unit : key.name + QLatin1Char(' ') + key.unit;
 }
 
 }  // namespace vantiro

@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include "session/display_reading.h"
 #include "session/display_values.h"
 #include "session/trend_series.h"
 
@@ -38,8 +37,9 @@ public:
     void SetClock(Clock clock) { clock_ = std::move(clock); }
     qint64 Now() const { return clock_(); }
 
-    // What the display shows now, by the clock.
-    void Take(const DisplayReading& shown);
+    // The values the display shows now, by the clock: those of a
+    // measurement screen (MeasurementScreens), none for any other.
+    void Take(const std::vector<DisplayValue>& values) { Show(values, Now()); }
     // The values the display shows at atMs, from then on. Times before the
     // last one told count as that one.
     void Show(const std::vector<DisplayValue>& values, qint64 atMs);
@@ -67,13 +67,13 @@ private:
     Clock clock_;
     std::vector<TrendSeries> series_;
     std::vector<DisplayValue> shown_;  // what holds from lastMs_ on
-    std::optional<DisplayReading> lastReading_;
     bool started_ = false;
     qint64 end_ = 0;
     qint64 lastMs_ = 0;
 };
 
-// "PV kPa", "OUT mA", "OUT %": a line's name in English, as files name it.
+// "PV kPa", "OUT mA", "OUT %", "TEMP degC": a line's name in English, as
+// files name it; an other value without a name goes by its unit.
 QString TrendName(const TrendKey& key);
 
 }  // namespace vantiro

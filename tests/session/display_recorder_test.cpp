@@ -9,6 +9,7 @@
 
 #include "case_name.h"
 #include "session/display_recorder.h"
+#include "session/display_values.h"
 
 using namespace vantiro;
 
@@ -126,6 +127,52 @@ TEST_F(DisplayRecorderTest, AFileBegunWithoutTheValuesGoesOnWithoutThem) {
     ASSERT_TRUE(recorder.Open(Path(), nullptr));
     ASSERT_TRUE(recorder.Record(measuring, At(0), nullptr));
     EXPECT_EQ(Contents(), notes + "2026-12-15T11:30:00.000,PV 52.04 kPa,,,52.04,kPa,,\r\n");
+}
+
+// Each further value has a column, added to the header of a file this
+// recording began when the value first shows; a file that held records
+// before goes on with the columns its header names.
+TEST_F(DisplayRecorderTest, AFurtherValueGainsAColumnWhenItFirstShows) {
+    const DisplayReading pvOnly{QStringLiteral("PV 52.04 kPa"), QString(), std::nullopt};
+    const DisplayReading withSv{QStringLiteral("PV 52.05 kPa"), QStringLiteral("SV 21.5 C"),
+                                std::nullopt};
+    const DisplayReading withTv{QStringLiteral("PV 52.06 kPa SV 21.6 C"),
+                                QStringLiteral("TV 3.5 m3/h"), std::nullopt};
+    const auto record = [this](const DisplayReading& reading, int n) {
+        ASSERT_TRUE(recorder.Record(reading, ScreenValues(reading), At(n), nullptr));
+    };
+    ASSERT_TRUE(recorder.Open(Path(), nullptr));
+    record(pvOnly, 0);
+    record(withSv, 1);
+    recorder.Close();
+    const QByteArray header = "time,row1,row2,cursor,pv,pv_unit,out_ma,out_percent";
+    const QByteArray began = header + ",SV C\r\n" +
+                             "2026-12-15T11:30:00.000,PV 52.04 kPa,,,52.04,kPa,,\r\n"
+                             "2026-12-15T11:30:00.100,PV 52.05 kPa,SV 21.5 C,,52.05,kPa,,,21.5\r\n";
+    EXPECT_EQ(Contents().toStdString(), began.toStdString());
+
+    // Begun before: its columns stay, a new value goes unrecorded.
+    ASSERT_TRUE(recorder.Open(Path(), nullptr));
+    record(withTv, 2);
+    recorder.Close();
+    EXPECT_EQ(
+        Contents().toStdString(),
+        (began + "2026-12-15T11:30:00.200,PV 52.06 kPa SV 21.6 C,TV 3.5 m3/h,,52.06,kPa,,,21.6\r\n")
+            .toStdString());
+
+    // One begun by today's recorder without further values goes on as today.
+    QFile::remove(Path());
+    const QByteArray plain = header + "\r\n";
+    {
+        QFile file(Path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(plain), plain.size());
+    }
+    ASSERT_TRUE(recorder.Open(Path(), nullptr));
+    record(withSv, 3);
+    EXPECT_EQ(
+        Contents().toStdString(),
+        (plain + "2026-12-15T11:30:00.300,PV 52.05 kPa,SV 21.5 C,,52.05,kPa,,\r\n").toStdString());
 }
 
 TEST_F(DisplayRecorderTest, AppendsToAFileWithoutASecondHeaderAndInUtf8) {

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValuesCase{"LeadingPoint", u"PV .5 MPa", u"", kNone, "PV:0.5 MPa"},
         ValuesCase{"FiveDecimals", u"PV         0.05204 MPa", u"", kNone, "PV:0.05204 MPa"},
         ValuesCase{"UnitInCapitals", u"PV 52.04 KPA", u"OUT 12.3 MA", kNone,
-                   "PV:52.04 kPa|I:12.3 mA"},
+                   "PV:52.04 KPA|I:12.3 MA"},
         ValuesCase{"LongestUnit", u"PV 12.5 mbar", u"", kNone, "PV:12.5 mbar"},
         ValuesCase{"UnitWithDigits", u"PV 12 m3/h", u"", kNone, "PV:12 m3/h"},
         ValuesCase{"Degrees", u"PV 25.3 °C", u"", kNone, "PV:25.3 °C"},
@@ -118,6 +118,94 @@ INSTANTIATE_TEST_SUITE_P(
         ValuesCase{"OutputInAPressureUnit", u"OUT 52.0 kPa", u"", kNone, ""},
         ValuesCase{"RowOfARangeMenu", u"LO 0.000 kPa", u"HI 100.0 kPa", kNone, ""}),
     CaseName());
+
+// Every value a screen shows, as any instrument may word it: each with the
+// quantity it stands for and its name, "Q=name:number unit", Q being PV, I
+// (the output in mA), P (the output in %) or X (any other value).
+struct ScreenCase {
+    const char* name;
+    const char16_t* row1;
+    const char16_t* row2;
+    const char16_t* values;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+QString Named(const std::vector<DisplayValue>& values) {
+    QStringList described;
+    for (const DisplayValue& value : values) {
+        const char* quantity = value.quantity == Quantity::processValue    ? "PV"
+                               : value.quantity == Quantity::outputCurrent ? "I"
+                               : value.quantity == Quantity::outputPercent ? "P"
+                                                                           : "X";
+        const QString number = value.value ? ShownNumber(value) : QStringLiteral("gap");
+        described << QLatin1String(quantity) + QLatin1Char('=') + value.name + QLatin1Char(':') +
+                         number + QLatin1Char(' ') + value.unit;
+    }
+    return described.join(QLatin1Char('|'));
+}
+
+class ScreenValuesTable : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ScreenValuesTable, NameEveryNumberWithAUnitByTheWordsBeforeIt) {
+    const ScreenCase& c = GetParam();
+    const DisplayReading reading{QString::fromUtf16(c.row1), QString::fromUtf16(c.row2),
+                                 std::nullopt};
+    EXPECT_EQ(Named(ScreenValues(reading)).toStdString(),
+              QString::fromUtf16(c.values).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreenValuesTable,
+    ::testing::Values(
+        ScreenCase{"KnownScreen", u"PV        52.040 kPa", u"OUT 12.432mA   52.0%",
+                   u"PV=PV:52.040 kPa|I=OUT:12.432 mA|P=OUT:52.0 %"},
+        ScreenCase{"UnknownLabelsAndUnits", u"TEMP  25.3 C", u"SV 30.0 C  4.20 MA",
+                   u"PV=TEMP:25.3 C|X=SV:30.0 C|I=SV:4.20 MA"},
+        ScreenCase{"CapitalsAndDegrees", u"PRESS 1.25 BAR", u"T  -12.5 degC",
+                   u"PV=PRESS:1.25 BAR|X=T:-12.5 degC"},
+        ScreenCase{"SecondaryVariables", u"PV 52.0 kPa SV 21 C", u"TV 3.5 m3/h",
+                   u"PV=PV:52.0 kPa|X=SV:21 C|X=TV:3.5 m3/h"},
+        ScreenCase{"LabelWithDigitsAndWords", u"FLOW RATE 12.5 l/s", u"T1: +4.0 C",
+                   u"PV=FLOW RATE:12.5 l/s|X=T1:4.0 C"},
+        ScreenCase{"UnlabelledValues", u"  101.3 kPa", u"    21.5 C   ",
+                   u"PV=:101.3 kPa|X=:21.5 C"},
+        ScreenCase{"OutputWithoutLabel", u"LEVEL 2.35 m", u"12.00 mA  50.0 %",
+                   u"PV=LEVEL:2.35 m|I=:12.00 mA|P=:50.0 %"},
+        ScreenCase{"ChineseLabels", u"温度  25.3 ℃", u"电流 12.0mA 50.0%",
+                   u"PV=温度:25.3 ℃|I=电流:12.0 mA|P=电流:50.0 %"},
+        ScreenCase{"ChineseUnknownLabels", u"流量 3.50 m3/h", u"累计 1200 m3",
+                   u"PV=流量:3.50 m3/h|X=累计:1200 m3"},
+        ScreenCase{"MarksKeepTheirPlace", u"TEMP ----- C", u"SV *****C",
+                   u"PV=TEMP:gap C|X=SV:gap C"},
+        ScreenCase{"GluedLabel", u"SV21.5C", u"", u"PV=SV:21.5 C"},
+        ScreenCase{"TwoOfOneKind", u"PV 1.0 kPa", u"PV 2.0 kPa", u"PV=PV:1.0 kPa|X=PV:2.0 kPa"},
+        // Menu pages show values too: which screens are measurements is
+        // for their history to say.
+        ScreenCase{"MenuPage", u"21 RANGE LO", u"    0.000 kPa", u"PV=:0.000 kPa"},
+        ScreenCase{"MenuNumberBeforeAShortWord", u"11 UNIT", u"    kPa", u"PV=:11 UNIT"},
+        ScreenCase{"MenuTag", u"31 TAG", u"PT-101", u"PV=:31 TAG"},
+        // No unit-like word after the number: no value.
+        ScreenCase{"Searching", u"Searching for ...", u"1.  9600,  NONE  2", u""},
+        ScreenCase{"LongWordAfter", u"12 DAMPING", u"9600", u""},
+        ScreenCase{"BarGraph", u"[#####     ]", u"", u""}),
+    CaseName());
+
+// A screen's shape is what stays while its values move.
+TEST(ScreenShape, MasksTheNumbersAndKeepsTheWords) {
+    const auto shape = [](const char16_t* row1, const char16_t* row2) {
+        return ScreenShape({QString::fromUtf16(row1), QString::fromUtf16(row2), std::nullopt});
+    };
+    EXPECT_EQ(shape(u"PV        52.040 kPa", u"OUT 12.432mA   52.0%"),
+              QStringLiteral("PV # kPa\nOUT #mA #%"));
+    EXPECT_EQ(shape(u"PV        52.040 kPa", u"OUT 12.432mA   52.0%"),
+              shape(u"PV      -152.1 kPa", u"OUT  3.900mA   -1.0%"));
+    EXPECT_EQ(shape(u"PV ----- kPa", u"[####      ]"), shape(u"PV 1.0 kPa", u"[######## ]"));
+    EXPECT_NE(shape(u"21 RANGE LO", u"0.000 kPa"), shape(u"22 RANGE HI", u"100.0 kPa"));
+    EXPECT_NE(shape(u"PV 52.04 kPa", u""), shape(u"PV 52.04 psi", u""));
+}
 
 TEST(ShownNumber, KeepsTheDisplaysDecimalsAndIsEmptyForAMark) {
     EXPECT_EQ(ShownNumber({Quantity::processValue, QStringLiteral("kPa"), 52.04, 3}),

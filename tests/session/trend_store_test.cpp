@@ -120,11 +120,11 @@ TEST(TrendStore, TakesWhatTheDisplayShowsByItsClock) {
     TrendStore store;
     qint64 now = 1'000'000;
     store.SetClock([&now] { return now; });
-    store.Take({QStringLiteral("PV        52.040 kPa"), QStringLiteral("OUT 12.432mA   52.0%"),
-                std::nullopt});
+    store.Take(DisplayValues({QStringLiteral("PV        52.040 kPa"),
+                              QStringLiteral("OUT 12.432mA   52.0%"), std::nullopt}));
     now += 3 * kSlot;
-    store.Take(
-        {QStringLiteral("PV        52.050 kPa"), QStringLiteral("[#####     ]"), std::nullopt});
+    store.Take(DisplayValues(
+        {QStringLiteral("PV        52.050 kPa"), QStringLiteral("[#####     ]"), std::nullopt}));
     ASSERT_EQ(store.Series().size(), 3u);
     EXPECT_EQ(Points(store, Quantity::processValue), (Line{52.04, 52.04, 52.04, 52.05}));
     EXPECT_EQ(Points(store, Quantity::outputPercent, "%"), (Line{52, 52, 52, gap}));

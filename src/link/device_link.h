@@ -31,6 +31,7 @@ public:
     void ClosePort() { port_.ClosePort(); }  // leaves PortOpen() as it is
     bool PortOpen() const { return port_.PortOpen(); }
     const std::string& WhyPortNotOpen() const { return port_.WhyNotOpen(); }
+    const PortProblem& PortNotOpenProblem() const { return port_.Problem(); }
 
     const LineSettings& ActiveSettings() const { return port_.ActiveSettings(); }
     void SetActiveSettings(const LineSettings& settings) { port_.SetActiveSettings(settings); }

@@ -32,6 +32,10 @@ public:
     virtual void PortClosed(uint32_t /*port*/) {}
     // The device went away under the open port.
     virtual void PortLost(uint32_t /*port*/, const std::string& /*description*/) {}
+    // A line for the user who started the program, once for each change:
+    // why the port cannot be opened and what to do about it, that it went
+    // away, that it is open again.
+    virtual void PortReported(const std::string& /*line*/) {}
 
     // A line-search step (0..32) is about to open the port with its settings.
     virtual void SearchStepTaken(int /*index*/, const SearchStep&) {}

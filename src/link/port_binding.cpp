@@ -1,6 +1,5 @@
 #include "link/port_binding.h"
 
-#include <cstdio>
 #include <string>
 
 namespace vantiro {
@@ -63,7 +62,7 @@ void PortBinding::OpenPort() {
     } catch (const EComm32Error& error) {
         portOpen_ = false;
         mayReopen_ = error.kind() != PortRefusal::settingsRefused;
-        whyNotOpen_ = error.what();
+        whyNotOpen_ = {error.what(), error.kind(), error.subject()};
         // The display only names the port; the reason and its remedy go
         // where the user who started the program can read them.
         Report("cannot open " + port + ": " + error.what() +
@@ -76,7 +75,7 @@ void PortBinding::OpenPort() {
     if (observer_) observer_->PortOpened(activeSettings_, device_.Description());
     portOpen_ = true;
     mayReopen_ = false;
-    whyNotOpen_.clear();
+    whyNotOpen_ = {};
     if (!lastReport_.empty()) Report(port + " is open");
     lastReport_.clear();
 }
@@ -96,8 +95,8 @@ bool PortBinding::NoticeVanishedDevice() {
     if (!DeviceGone()) return false;
     portOpen_ = false;
     mayReopen_ = true;
-    whyNotOpen_ = "the device went away (unplugged?)";
     const std::string description = device_.Description();
+    whyNotOpen_ = {"the device went away (unplugged?)", PortRefusal::absent, description};
     if (observer_) observer_->PortLost(static_cast<uint32_t>(device_.PortNo()), description);
     Report("COM" + std::to_string(device_.PortNo()) +
            (description.empty() ? "" : " (" + description + ")") +
@@ -108,7 +107,7 @@ bool PortBinding::NoticeVanishedDevice() {
 void PortBinding::Report(const std::string& line) {
     if (line == lastReport_) return;
     lastReport_ = line;
-    std::fprintf(stderr, "vantiro: %s\n", line.c_str());
+    if (observer_) observer_->PortReported(line);
 }
 
 }  // namespace vantiro

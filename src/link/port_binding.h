@@ -13,8 +13,16 @@ namespace vantiro {
 // the window gives those of the configuration file, the setup dialog's port
 // choice goes through SetPort, and the line search changes baud and parity as
 // it goes. A port that cannot be opened is shown, not thrown; why it cannot
-// is written to standard error, once for each new reason, since the opening
-// may be tried again every second for as long as the reason lasts.
+// is told to the observer for the user, once for each new reason, since the
+// opening may be tried again every second for as long as the reason lasts.
+// Why the port is not open: in the port's words, and in parts for other words.
+struct PortProblem {
+    std::string text;  // in words a user can act on; empty while open
+    PortRefusal kind = PortRefusal::other;
+    std::string subject;  // what it is about, as EComm32Error::subject()
+    friend bool operator==(const PortProblem&, const PortProblem&) = default;
+};
+
 class PortBinding {
 public:
     PortBinding(Transport& device, DisplayMirror& mirror) : device_(device), mirror_(mirror) {}
@@ -40,7 +48,8 @@ public:
     bool MayReopen() const { return mayReopen_; }
     // Why the port is not open, in words a user can act on; empty while it
     // is open or before it was first opened.
-    const std::string& WhyNotOpen() const { return whyNotOpen_; }
+    const std::string& WhyNotOpen() const { return whyNotOpen_.text; }
+    const PortProblem& Problem() const { return whyNotOpen_; }
 
     const LineSettings& ActiveSettings() const { return activeSettings_; }
     void SetActiveSettings(const LineSettings& settings) { activeSettings_ = settings; }
@@ -56,7 +65,7 @@ public:
 
 private:
     void CloseDevice();
-    // Writes the line unless it repeats the last one.
+    // Tells the line unless it repeats the last one.
     void Report(const std::string& line);
 
     Transport& device_;
@@ -67,7 +76,7 @@ private:
     bool heldClosed_ = false;  // by ClosePort, until the next OpenPort
     bool mayReopen_ = false;
     std::string lastReport_;  // empty while the port opens
-    std::string whyNotOpen_;
+    PortProblem whyNotOpen_;
 };
 
 }  // namespace vantiro

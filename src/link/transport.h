@@ -4,6 +4,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace vantiro {
 // The serial component's vocabulary, in the component's own order.
@@ -37,26 +38,35 @@ constexpr int BaudRateValue(TBaudRate rate) {
 
 // Why a port could not be opened. All but a refused line format can pass
 // without the program doing anything: an adapter plugged in, another program
-// closed, a permission granted.
+// closed, a permission granted, a server started, an entry mended.
 enum class PortRefusal {
     absent,           // no such device (unplugged?)
     busy,             // held by another opener
     noPermission,     // the user may not open the device
     settingsRefused,  // the device does not take the line settings
+    refused,          // a device server refused the connection
+    hostNotFound,     // a device server's name does not resolve
+    unreachable,      // a device server does not answer, or the connection went
+    malformedEntry,   // the port's entry names no usable address
     other,
 };
 
 // Raised by SetActive(true) when the port is missing, held by another opener
 // or refuses the line settings. what() carries the reason in words a user can
-// act on: what stands in the way and what to do about it.
+// act on: what stands in the way and what to do about it. subject() names
+// what it is about as the user knows it (the device, host:port, the entry's
+// file), so that the reason can be put in other words too.
 class EComm32Error : public std::runtime_error {
 public:
-    explicit EComm32Error(const std::string& reason, PortRefusal kind = PortRefusal::other)
-        : std::runtime_error(reason), kind_(kind) {}
+    explicit EComm32Error(const std::string& reason, PortRefusal kind = PortRefusal::other,
+                          std::string subject = {})
+        : std::runtime_error(reason), kind_(kind), subject_(std::move(subject)) {}
     PortRefusal kind() const { return kind_; }
+    const std::string& subject() const { return subject_; }
 
 private:
     PortRefusal kind_;
+    std::string subject_;
 };
 
 // The line format of a port that has a line: a serial port, or a serial

@@ -10,6 +10,7 @@
 #include "panel/lcd_row.h"
 #include "panel/panel_colours.h"
 #include "panel/picture_box.h"
+#include "panel/port_problem_tip.h"
 #include "panel/ui_fonts.h"
 #include "panel/window_placement.h"
 #include "panel/window_shape.h"
@@ -123,6 +124,7 @@ void MainWindow::BuildDisplay() {
             MakeRow(display, "cursorRow", kRow2)};
     BuildDisplayMenu(display);
     MakePanelAccessible(display, session);
+    ShowPortProblems(display, session);
 }
 
 void MainWindow::ShowRows(const DisplayRows& bytes) {

@@ -30,7 +30,7 @@ void ComPortTransport::SetActive(bool active) {
             // Mended by hand while the program runs, it is read again at the
             // next retry.
             entryProblem_ = entry.problem;
-            throw EComm32Error(entry.problem, PortRefusal::other);
+            throw EComm32Error(entry.problem, PortRefusal::malformedEntry, entry.path);
         default: UseFor(serial_.get()); break;
     }
     if (LineControl* line = current_->Line()) line_.ApplyTo(*line);

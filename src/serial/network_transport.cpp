@@ -97,7 +97,7 @@ void NetworkTransport::SetActive(bool active) {
         // Tried again at every refused opening: the link's next retry finds
         // the connection made.
         if (phase_ == Phase::idle) Connect();
-        throw EComm32Error(failure_, PortRefusal::absent);
+        throw EComm32Error(failure_, failureKind_, HostPort());
     }
     if (phase_ == Phase::idle) Connect();
     // Open while the connection is being made: what is written waits for it.
@@ -125,7 +125,8 @@ void NetworkTransport::Connect() {
                 if (attempt != attempt_ || phase_ != Phase::connecting) return;
                 if (found.isEmpty()) {
                     ConnectionFailed("cannot find the host " + address_.host +
-                                     (error.isEmpty() ? "" : " (" + error.toStdString() + ")"));
+                                         (error.isEmpty() ? "" : " (" + error.toStdString() + ")"),
+                                     PortRefusal::hostNotFound);
                     return;
                 }
                 ConnectTo(found.first());
@@ -156,10 +157,11 @@ void NetworkTransport::OnSocketError() {
             ConnectionFailed(HostPort() +
                                  " refused the connection (is the device server running, and is "
                                  "that its port?)",
-                             true);
+                             PortRefusal::refused);
         else
-            ConnectionFailed("cannot reach " + HostPort() + ": " +
-                             socket_.errorString().toStdString());
+            ConnectionFailed(
+                "cannot reach " + HostPort() + ": " + socket_.errorString().toStdString(),
+                PortRefusal::unreachable);
     } else if (phase_ == Phase::connected) {
         ConnectionLost(error == QAbstractSocket::RemoteHostClosedError
                            ? HostPort() + " closed the connection"
@@ -174,10 +176,11 @@ void NetworkTransport::OnSocketError() {
 // link's next opening finds the server that has come back meanwhile.
 // Failures that take their time (no answer, no such host) are tried again
 // at the next opening.
-void NetworkTransport::ConnectionFailed(const std::string& reason, bool refused) {
+void NetworkTransport::ConnectionFailed(const std::string& reason, PortRefusal kind) {
     Disconnect();
     failure_ = reason;
-    if (refused) RedialIfAsked();
+    failureKind_ = kind;
+    if (kind == PortRefusal::refused) RedialIfAsked();
 }
 
 // As an adapter pulled out: the port closes itself. A connection that had
@@ -188,6 +191,7 @@ void NetworkTransport::ConnectionLost(const std::string& reason, bool serverWent
     const bool stood = standing_.isValid() && standing_.elapsed() >= kStoodMs;
     Disconnect();
     failure_ = reason;
+    failureKind_ = PortRefusal::unreachable;
     lost_ = reason;
     open_ = false;
     lastAsked_.start();  // the port was open: as much asked for as can be
@@ -248,8 +252,9 @@ void NetworkTransport::AskForLineFormat() {
 void NetworkTransport::OnDeadline() {
     if (phase_ == Phase::connecting) {
         ConnectionFailed("no answer from " + HostPort() + " within " +
-                         std::to_string(limits_.connectMs) +
-                         " ms (host down or unreachable, or a firewall in between)");
+                             std::to_string(limits_.connectMs) +
+                             " ms (host down or unreachable, or a firewall in between)",
+                         PortRefusal::unreachable);
         return;
     }
     if (phase_ != Phase::connected) return;

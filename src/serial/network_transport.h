@@ -113,7 +113,7 @@ private:
     void ConnectTo(const QHostAddress& host);
     void OnConnected();
     void OnSocketError();
-    void ConnectionFailed(const std::string& reason, bool refused = false);
+    void ConnectionFailed(const std::string& reason, PortRefusal kind);
     void ConnectionLost(const std::string& reason, bool serverWent = true);
     void Disconnect();
     bool Asked() const;
@@ -148,7 +148,8 @@ private:
     Phase phase_ = Phase::idle;
     uint64_t attempt_ = 0;  // a lookup answering for an older attempt is not heard
     std::string failure_;   // why the last connection was not made or was lost
-    std::string lost_;      // why the connection went, for the description
+    PortRefusal failureKind_ = PortRefusal::unreachable;
+    std::string lost_;  // why the connection went, for the description
     bool open_ = false;
     bool held_ = false;       // what is written waits for the connection or the server's answers
     bool purgeOwed_ = false;  // the server is to be asked to drop what it holds

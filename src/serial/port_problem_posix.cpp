@@ -109,7 +109,7 @@ std::string ExplainRefusal(PortRefusal kind, const std::string& device,
         case PortRefusal::busy: return Busy(device, FindHolder(device, roots));
         case PortRefusal::settingsRefused:
             return device + " does not take the line settings: " + systemReason;
-        case PortRefusal::other: break;
+        default: break;
     }
     return device + ": " + systemReason;
 }

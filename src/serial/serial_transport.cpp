@@ -16,7 +16,7 @@ namespace {
 
 EComm32Error Refusal(int error, const std::string& device) {
     const PortRefusal kind = RefusalKind(error);
-    return EComm32Error(ExplainRefusal(kind, device, std::strerror(error)), kind);
+    return EComm32Error(ExplainRefusal(kind, device, std::strerror(error)), kind, device);
 }
 
 }  // namespace
@@ -58,14 +58,15 @@ void SerialTransport::Open() {
     const std::vector<SerialPort> present = SerialPortsPresent(roots_);
     target_ = PortFor(portNo_, portDir_, present, assignments_);
     // The adapter this number opened before is away: no other port stands in for it.
-    if (target_.device.empty())
-        throw EComm32Error(ExplainRefusal(PortRefusal::absent,
-                                          target_.description + " (" + target_.path + ")", ""),
-                           PortRefusal::absent);
+    if (target_.device.empty()) {
+        const std::string away = target_.description + " (" + target_.path + ")";
+        throw EComm32Error(ExplainRefusal(PortRefusal::absent, away, ""), PortRefusal::absent,
+                           away);
+    }
     const std::string& device = target_.device;
     // Another program's lock is looked at before the device is touched.
     if (const std::optional<LockObstacle> obstacle = lock_.Take(device, ProbeRoots{}.lockDirs))
-        throw EComm32Error(ExplainLock(device, *obstacle), PortRefusal::busy);
+        throw EComm32Error(ExplainLock(device, *obstacle), PortRefusal::busy, device);
     serial_native::DeviceHandle handle = serial_native::kNoDevice;
     if (const int error = serial_native::OpenDevice(device, handle)) {
         lock_.Release();
@@ -79,7 +80,7 @@ void SerialTransport::Open() {
         lock_.Release();
         throw EComm32Error(
             ExplainRefusal(PortRefusal::settingsRefused, device, std::strerror(refusal)),
-            PortRefusal::settingsRefused);
+            PortRefusal::settingsRefused, device);
     }
     handle_ = handle;
     writable_.setSocket(handle_);

@@ -70,20 +70,20 @@ EComm32Error Refusal(PortRefusal kind, const std::string& device, DWORD error) {
         case PortRefusal::absent:
             return EComm32Error(port + " is not present (unplugged?): plug the adapter in, or " +
                                     "choose its port (Device Manager, Ports) in the setup dialog",
-                                kind);
+                                kind, port);
         case PortRefusal::busy:
             return EComm32Error(
                 port + " is in use by another program: close that program to " + "free the port",
-                kind);
+                kind, port);
         case PortRefusal::noPermission:
             return EComm32Error(port + " may not be opened by this user: " + SystemWords(error),
-                                kind);
+                                kind, port);
         case PortRefusal::settingsRefused:
             return EComm32Error(port + " does not take the line settings: " + SystemWords(error),
-                                kind);
-        case PortRefusal::other: break;
+                                kind, port);
+        default: break;
     }
-    return EComm32Error(port + ": " + SystemWords(error), kind);
+    return EComm32Error(port + ": " + SystemWords(error), kind, port);
 }
 
 BYTE ParityCode(TParity parity) {

@@ -275,7 +275,9 @@ void PanelSession::TellReading(DisplayReading now) {
 }
 
 LinkStatus PanelSession::CurrentStatus() const {
-    return {link_.Supervisor().linkPhase(), link_.PortOpen(), link_.WhyPortNotOpen()};
+    const PortProblem& problem = link_.PortNotOpenProblem();
+    return {link_.Supervisor().linkPhase(), link_.PortOpen(), problem.text, problem.kind,
+            problem.subject};
 }
 
 // Stamped after the ticks whose instants have passed, so that the trace
@@ -289,9 +291,9 @@ void PanelSession::TracePortNote(const std::string& note) {
     drive_->Replan();
 }
 
-// An untraced link has no observer, so it pays nothing for the trace.
 void PanelSession::ListenToLink() {
-    link_.SetObserver(trace_.Listening() ? &trace_ : nullptr);
+    listener_.SetTracing(trace_.Listening());
+    link_.SetObserver(&listener_);
 }
 
 // Named where the user who started the program reads, and to whatever shows

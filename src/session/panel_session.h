@@ -16,6 +16,7 @@
 #include "session/display_recorder.h"
 #include "session/drive_clock.h"
 #include "session/line_trace.h"
+#include "session/link_listener.h"
 #include "session/link_status.h"
 #include "session/measurement_screens.h"
 #include "session/tick_drive.h"
@@ -168,6 +169,7 @@ private:
     RowsDisplay rows_;
     // The link tells the trace, so that outlives it.
     LineTrace trace_;
+    LinkListener listener_{trace_};
     DisplayRecorder recorder_;
     TrendStore trend_;
     MeasurementScreens screens_;

@@ -10,6 +10,7 @@
 #include "case_name.h"
 #include "link/framing.h"
 #include "link_fixture.h"
+#include "report_log.h"
 
 using namespace vantiro;
 
@@ -158,7 +159,8 @@ TEST_F(Replug, EachReasonIsWrittenOnceNotOnEveryTry) {
     Attach();
     Start(9600);
     RunUntilRunning();
-    testing::internal::CaptureStderr();
+    ReportLog reports;
+    link.SetObserver(&reports);
     device.Unplug();
     Ticks(35);  // three tries, all absent
     device.refusal = PortRefusal::busy;
@@ -166,22 +168,24 @@ TEST_F(Replug, EachReasonIsWrittenOnceNotOnEveryTry) {
     Ticks(30);
     device.PlugIn();
     Ticks(30);  // open, searching: each step reopens the port
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(reports.Take(),
               "vantiro: COM1 went away (unplugged?); trying to open it again every second\n"
               "vantiro: cannot open COM1: no such port (trying again every second)\n"
               "vantiro: cannot open COM1: held by minicom (trying again every second)\n"
               "vantiro: COM1 is open\n");
+    link.SetObserver(nullptr);
 }
 
 TEST_F(Replug, ARefusedLineFormatIsWrittenWithoutPromisingATry) {
     device.failOpen = true;
     device.refusal = PortRefusal::settingsRefused;
     device.refusalText = "does not take 5 data bits";
-    testing::internal::CaptureStderr();
+    ReportLog reports;
+    link.SetObserver(&reports);
     Start(9600);
     Ticks(30);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "vantiro: cannot open COM1: does not take 5 data bits\n");
+    EXPECT_EQ(reports.Take(), "vantiro: cannot open COM1: does not take 5 data bits\n");
+    link.SetObserver(nullptr);
 }
 
 // The Config button holds the port closed for its dialog while the link goes

@@ -13,6 +13,7 @@
 #include "link/device_link.h"
 #include "platform/port_assignments.h"
 #include "pty_peer.h"
+#include "report_log.h"
 #include "scratch_dir.h"
 #include "serial/serial_transport.h"
 
@@ -154,7 +155,7 @@ TEST_F(KeptNumbers, AnEntryStillWins) {
 
 // What the panel shows, what standard error says and what the trace hears
 // when the adapter under an open port is pulled while a second is plugged.
-class Heard : public LinkObserver {
+class Heard : public ReportLog {
 public:
     void PortOpened(const LineSettings&, const std::string& description) override {
         lines.push_back("opened: " + description);
@@ -187,10 +188,10 @@ TEST_F(KeptNumbers, ThePanelWaitsForThePulledAdapterAndSaysWhichItIs) {
         }
     };
     // Three seconds: the loss is noticed, and the port tried again three times.
-    testing::internal::CaptureStderr();
+    heard.Take();
     Pull(first, kFirst, "ttyUSB0");
     seconds(3);
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = heard.Take();
 
     EXPECT_FALSE(link.PortOpen());
     EXPECT_EQ(display.Row1(), "Error");
@@ -205,9 +206,8 @@ TEST_F(KeptNumbers, ThePanelWaitsForThePulledAdapterAndSaysWhichItIs) {
     EXPECT_EQ(heard.lines.back(), "COM1 went away: " + opened);
 
     PtyPeer& back = Plug(kFirst, "ttyUSB2");
-    testing::internal::CaptureStderr();
     seconds(2);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vantiro: COM1 is open\n");
+    EXPECT_EQ(heard.Take(), "vantiro: COM1 is open\n");
     EXPECT_TRUE(link.PortOpen());
     EXPECT_EQ(heard.lines.back(), "opened: " + back.SlavePath() + " - " + kFirstWords +
                                       " (opened as " + ById(kFirst) + ")");

@@ -22,6 +22,7 @@
 #include "link/device_link.h"
 #include "lock_contents.h"
 #include "pty_port_fixture.h"
+#include "report_log.h"
 #include "serial/port_problem.h"
 #include "serial/uucp_lock.h"
 #include "unprivileged_child.h"
@@ -139,9 +140,10 @@ TEST_P(LinkOnARefusedPortTest, OpenPortShowsThePortErrorAndLogsTheReason) {
     FakeDisplay display;
     DeviceLink link(device, display);
     link.SetActiveSettings({3, 9600, 0, 8, 2});
-    testing::internal::CaptureStderr();
+    ReportLog reports;
+    link.SetObserver(&reports);
     link.OpenPort();
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = reports.Take();
 
     EXPECT_FALSE(link.PortOpen());
     EXPECT_FALSE(device.Active());

@@ -130,7 +130,7 @@ std::string HelpText() {
 
 Plays the field transmitter on a pseudo-terminal, for the Vantiro front panel
 to find and operate. Prints the slave device path (/dev/pts/N) as its first
-line on standard output once ready, then runs until SIGINT or SIGTERM.
+line on standard output once ready, then runs until SIGINT, SIGTERM or SIGHUP.
 
   --baud N            line rate of the instrument (default 9600); it answers
                       only while the PC's side of the line runs at this rate

@@ -28,8 +28,13 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
         return;
     }
     // Qt's first word on the matter says why ("could not connect to
-    // display :9"); its last one only that it gives up.
-    const QString why = held->empty() ? text.section(QLatin1Char('\n'), 0, 0) : held->front().text;
+    // display :9"); its last one only that it gives up. With no display
+    // named at all, it names none.
+    const bool named =
+        !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const QString why = !named ? QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set")
+                        : held->empty() ? text.section(QLatin1Char('\n'), 0, 0).trimmed()
+                                        : held->front().text.trimmed();
     std::fprintf(stderr,
                  "vantiro: cannot open a display (%s); run it on a desktop, or set DISPLAY or "
                  "WAYLAND_DISPLAY to one\n",

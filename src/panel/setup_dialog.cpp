@@ -119,21 +119,26 @@ QComboBox* MakePortList(QWidget* panel, const QRect& box, const std::string& app
 std::string ChangeNetworkAddress(QWidget* parent, int port, bool clear, const std::string& appDir) {
     if (clear) return ClearNetworkEntry(port, appDir);
     const PortEntry entry = ReadPortEntry(port, appDir);
-    bool ok = false;
-    const QString text = QInputDialog::getText(
-        parent, QStringLiteral("COM %1 on the network").arg(port),
-        QStringLiteral("Device server's address (rfc2217://host:port or socket://host:port):"),
-        QLineEdit::Normal,
-        QString::fromStdString(entry.kind == PortEntry::Kind::network ? entry.address.Text()
-                                                                      : "rfc2217://"),
-        &ok);
-    if (!ok) return {};
-    std::string problem;
-    const std::optional<NetworkAddress> address =
-        ParseNetworkAddress(text.toLocal8Bit().toStdString(), &problem);
-    if (!address)
-        return "\"" + text.toLocal8Bit().toStdString() + "\" is no network address: " + problem;
-    return SetNetworkEntry(port, appDir, *address);
+    QString text = QString::fromStdString(
+        entry.kind == PortEntry::Kind::network ? entry.address.Text() : "rfc2217://");
+    // A text that is no address comes back with the reason above it, to be
+    // mended rather than typed again.
+    QString refusal;
+    for (;;) {
+        bool ok = false;
+        text = QInputDialog::getText(
+            parent, QStringLiteral("COM %1 on the network").arg(port),
+            refusal + QStringLiteral(
+                          "Device server's address (rfc2217://host:port or socket://host:port):"),
+            QLineEdit::Normal, text, &ok);
+        if (!ok) return {};
+        std::string problem;
+        const std::optional<NetworkAddress> address =
+            ParseNetworkAddress(text.toLocal8Bit().toStdString(), &problem);
+        if (address) return SetNetworkEntry(port, appDir, *address);
+        refusal = QStringLiteral("\"%1\" is no network address: %2\n\n")
+                      .arg(text, QString::fromLocal8Bit(problem.c_str()));
+    }
 }
 
 QStringList BaudEntries() {

@@ -84,7 +84,9 @@ void PanelSession::Start(std::optional<uint32_t> port) {
 
 void PanelSession::LoadConfig(std::optional<uint32_t> port) {
     LineSettings activeSettings;  // filled from savedSettings, brought into range
-    vantiro::LoadConfig(appDir_, savedSettings_, activeSettings);
+    std::string damage;
+    vantiro::LoadConfig(appDir_, savedSettings_, activeSettings, &damage);
+    if (!damage.empty()) std::fprintf(stderr, "vantiro: %s\n", damage.c_str());
     if (port) activeSettings.port = *port;
     link_.SetActiveSettings(activeSettings);
     link_.OpenPort();
@@ -175,10 +177,11 @@ bool PanelSession::StartRecording(const QString& path) {
         return false;
     }
     // A demo's recording says so first, in the place of a row 1. What the
-    // display shows now is the first record after that.
+    // display shows now is the first record after that; before the start it
+    // shows nothing yet, and the start's first rows are the first record.
     const QDateTime now = QDateTime::currentDateTime();
     if ((IsDemo() && !recorder_.Record({demoNote_, QString(), std::nullopt}, now, &reason)) ||
-        !recorder_.Record(reading_, values_, now, &reason)) {
+        (started_ && !recorder_.Record(reading_, values_, now, &reason))) {
         Problem(kRecordFailedText, path, reason);
         return false;
     }

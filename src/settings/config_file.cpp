@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/make_directories.h"
 #include "platform/replace_file.h"
@@ -34,21 +35,48 @@ SettingsRecord Decode(const RecordBytes& bytes) {
 }
 
 // A short file overlays only the bytes it has, so a field it cuts off keeps
-// the rest of what the record held before.
-bool ReadOverlay(const std::string& path, SettingsRecord& record) {
+// the rest of what the record held before. How many bytes the file holds,
+// up to one more than a record; nothing when there is no readable file.
+std::optional<size_t> ReadOverlay(const std::string& path, SettingsRecord& record) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    if (!file) return std::nullopt;
     RecordBytes bytes = Encode(record);
-    // How many bytes arrive does not matter: those not read keep the record's.
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    static_cast<void>(got);
+    // Those not read keep the record's.
+    size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    if (got == bytes.size() && std::fgetc(file) != EOF) ++got;
     // A name that opens but cannot be read (a directory, an I/O error) counts
     // as no file, as it would where such a name does not open at all.
     const bool readable = !std::ferror(file);
     std::fclose(file);
-    if (!readable) return false;
+    if (!readable) return std::nullopt;
     record = Decode(bytes);
-    return true;
+    return got;
+}
+
+// What was wrong with a file read, for the user; "" when nothing was.
+std::string Damage(const std::string& path, size_t size, const SettingsRecord& saved,
+                   const LineSettings& active) {
+    std::string wrong;
+    if (size > kRecordBytes)
+        wrong = "holds more than " + std::to_string(kRecordBytes) + " bytes";
+    else if (size < kRecordBytes)
+        wrong = "holds " + std::to_string(size) + " bytes, not " + std::to_string(kRecordBytes);
+    std::string outOfRange;
+    const auto check = [&outOfRange](const char* name, uint32_t stored, uint32_t used) {
+        if (stored == used) return;
+        outOfRange += (outOfRange.empty() ? "" : ", ") + std::string(name) + " " +
+                      std::to_string(static_cast<int32_t>(stored));
+    };
+    check("port", saved.port, active.port);
+    check("baud", saved.baud, active.baud);
+    check("parity", saved.parity, active.parity);
+    check("data bits", saved.byteSize, active.byteSize);
+    if (!outOfRange.empty())
+        wrong +=
+            (wrong.empty() ? "" : " and ") + std::string("has ") + outOfRange + " out of range";
+    if (wrong.empty()) return {};
+    return "the settings file " + path + " " + wrong +
+           ": the defaults stand for what it lacks or holds out of range";
 }
 
 }  // namespace
@@ -65,8 +93,9 @@ std::string ConfigPath(const std::string& appDir) {
 }
 
 void LoadConfig(const std::string& appDir, SettingsRecord& savedSettings,
-                LineSettings& activeSettings) {
-    if (!ReadOverlay(ConfigPath(appDir), savedSettings)) savedSettings = kDefaultSettings;
+                LineSettings& activeSettings, std::string* note) {
+    const std::optional<size_t> size = ReadOverlay(ConfigPath(appDir), savedSettings);
+    if (!size) savedSettings = kDefaultSettings;
 
     activeSettings = {savedSettings.port, savedSettings.baud, savedSettings.parity,
                       savedSettings.byteSize, savedSettings.stopBits};
@@ -76,6 +105,7 @@ void LoadConfig(const std::string& appDir, SettingsRecord& savedSettings,
     // 3 passes here; opening the port applies it as no parity.
     if (activeSettings.parity > 3) activeSettings.parity = 0;
     if (activeSettings.byteSize < 5 || activeSettings.byteSize > 8) activeSettings.byteSize = 8;
+    if (note) *note = size ? Damage(ConfigPath(appDir), *size, savedSettings, activeSettings) : "";
 }
 
 bool SaveConfig(const std::string& appDir, const SettingsRecord& savedSettings, std::string* why) {

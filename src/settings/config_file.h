@@ -12,9 +12,12 @@ std::string ConfigPath(const std::string& appDir);
 // no readable file) and derives activeSettings from it. savedSettings keeps
 // exactly what was read, out-of-range values included, so that they go back
 // into the file unchanged; only activeSettings is brought into range. The
-// caller opens the port afterwards.
+// caller opens the port afterwards. A file that is not 24 bytes, or whose
+// values had to be brought into range, is named in `note`, when given, for
+// the user: otherwise a damaged file would change the settings without a
+// word; "" when the file is whole or missing.
 void LoadConfig(const std::string& appDir, SettingsRecord& savedSettings,
-                LineSettings& activeSettings);
+                LineSettings& activeSettings, std::string* note = nullptr);
 
 // Writes savedSettings as the 24 bytes of the configuration file, making
 // appDir first if it is missing. False when the directory could not be made

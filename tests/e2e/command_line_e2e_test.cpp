@@ -81,18 +81,28 @@ TEST(CommandLineE2E, FilesThatCannotBeWrittenAreNamedAndNoRuntimeDirectoryIsMiss
 // Without a display there is nothing to show: one line says so, and the
 // status is not the 0 of a run that ended normally.
 TEST(CommandLineE2E, WithoutADisplayItSaysSoInOneLineAndEndsWithOne) {
-    QProcess panel;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
-    panel.setProcessEnvironment(env);
-    panel.start(QStringLiteral(VANTIRO_PATH), {});
-    ASSERT_TRUE(panel.waitForFinished(PanelRun::kWindowMs));
-    EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit) << "not an abort";
-    EXPECT_EQ(panel.exitCode(), 1);
-    const QString errors = QString::fromLocal8Bit(panel.readAllStandardError());
-    EXPECT_TRUE(errors.startsWith(QStringLiteral("vantiro: cannot open a display")))
-        << errors.toStdString();
-    EXPECT_EQ(errors.count(QLatin1Char('\n')), 1) << errors.toStdString();
+    const struct {
+        const char* display;  // nullptr: not set
+        const char* why;
+    } cases[] = {
+        {nullptr, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {":4711", "could not connect to display :4711"},
+    };
+    for (const auto& c : cases) {
+        QProcess panel;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        if (c.display) env.insert("DISPLAY", c.display);
+        panel.setProcessEnvironment(env);
+        panel.start(QStringLiteral(VANTIRO_PATH), {});
+        ASSERT_TRUE(panel.waitForFinished(PanelRun::kWindowMs));
+        EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit) << "not an abort";
+        EXPECT_EQ(panel.exitCode(), 1);
+        EXPECT_EQ(QString::fromLocal8Bit(panel.readAllStandardError()),
+                  QStringLiteral("vantiro: cannot open a display (%1); run it on a desktop, or set "
+                                 "DISPLAY or WAYLAND_DISPLAY to one\n")
+                      .arg(QLatin1String(c.why)));
+    }
 }
 
 }  // namespace

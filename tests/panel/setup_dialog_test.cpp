@@ -590,12 +590,18 @@ struct MenuSeen {
     QString prefilled;  // the address box's text as it opened
     QString label;
     QString error;  // the error box's text, if one came up
+    // The address box as it came up again after a text that is no address
+    // (then left with Cancel).
+    QString againPrefilled;
+    QString againLabel;
 };
 
 // Right-clicks the port list and picks entry (0 the address, 1 the serial
 // port, -1 none: the menu is left with Escape); in the address box it types
-// typed and presses OK, or Cancel when typed is null.
-MenuSeen UseMenu(SetupDialog& dialog, int entry, const QString& typed = QString()) {
+// typed and presses OK, or Cancel when typed is null. With refused, the box
+// is to come up again, and is left with Cancel.
+MenuSeen UseMenu(SetupDialog& dialog, int entry, const QString& typed = QString(),
+                 bool refused = false) {
     MenuSeen seen;
     QPointer<QTimer> errorWatch;
     const QPointer<QTimer> menuWatch = WhenUp<QMenu>(
@@ -620,6 +626,14 @@ MenuSeen UseMenu(SetupDialog& dialog, int entry, const QString& typed = QString(
                         QLineEdit* line = box->findChild<QLineEdit*>();
                         line->selectAll();
                         QTest::keyClicks(line, typed);
+                        if (refused)
+                            WhenUp<QInputDialog>(
+                                [&](QInputDialog* again) {
+                                    seen.againPrefilled = again->textValue();
+                                    seen.againLabel = again->labelText();
+                                    again->reject();
+                                },
+                                "address box again");
                         box->accept();
                     },
                     "address box");
@@ -702,6 +716,9 @@ struct TypedCase {
     const char* typed;
     const char* entryAfter;  // null: no entry file
     const char* error;       // part of the error box's text; null: no box
+    // Part of the reason the address box comes back with, the text typed
+    // still in it; null: it does not come back.
+    const char* refusal = nullptr;
 };
 
 void PrintTo(const TypedCase& c, std::ostream* os) {
@@ -711,7 +728,8 @@ void PrintTo(const TypedCase& c, std::ostream* os) {
 class SetupDialogTypedAddress : public ::testing::TestWithParam<TypedCase> {};
 
 // What the user types: an address is written as it reads, blanks trimmed; a
-// text that is none is named in an error box and leaves the entry as it was.
+// text that is none comes back in the address box with the reason, and
+// leaves the entry as it was.
 TEST_P(SetupDialogTypedAddress, WrittenOrNamed) {
     const TypedCase& c = GetParam();
     QTemporaryDir dir;
@@ -723,7 +741,12 @@ TEST_P(SetupDialogTypedAddress, WrittenOrNamed) {
     if (c.byHand) ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), dir.filePath("COM2")));
     SetupDialog dialog(kStored, 2, nullptr, dir.path().toStdString());
     dialog.show();
-    const MenuSeen seen = UseMenu(dialog, 0, QString::fromUtf8(c.typed));
+    const MenuSeen seen = UseMenu(dialog, 0, QString::fromUtf8(c.typed), c.refusal != nullptr);
+    if (c.refusal) {
+        EXPECT_EQ(seen.againPrefilled, QString::fromUtf8(c.typed));
+        EXPECT_TRUE(seen.againLabel.contains(QString::fromUtf8(c.refusal)))
+            << seen.againLabel.toStdString();
+    }
     if (c.byHand)
         EXPECT_EQ(QFileInfo(dir.filePath("COM2")).symLinkTarget(), "/dev/null");
     else if (c.entryAfter)
@@ -745,9 +768,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"ReplacesAnAddress", "socket://10.0.0.9:4001\n", false,
                                 "rfc2217://10.0.0.9:4002", "rfc2217://10.0.0.9:4002\n", nullptr},
                       TypedCase{"OtherScheme", nullptr, false, "telnet://10.0.0.9:23", nullptr,
-                                "is no network address"},
+                                nullptr, "\"telnet://10.0.0.9:23\" is no network address"},
                       TypedCase{"NoPort", "socket://10.0.0.9:4001\n", false, "rfc2217://10.0.0.9",
-                                "socket://10.0.0.9:4001\n", "is no network address"},
+                                "socket://10.0.0.9:4001\n", nullptr, "is no network address"},
                       TypedCase{"LinkSetUpByHand", nullptr, true, "rfc2217://10.0.0.9:4001",
                                 nullptr, "is set up by hand"}),
     [](const auto& info) { return std::string(info.param.name); });

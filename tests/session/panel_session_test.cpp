@@ -184,6 +184,24 @@ TEST_F(PanelSessionTest, RecordsEachChangeAndNamesAFileThatCannotBeOpened) {
     EXPECT_TRUE(failed[1][0].toString().contains(QStringLiteral("missing")));
 }
 
+// Started with the program (--record), before the display shows anything, a
+// recording begins with what the start shows: no record of nothing.
+TEST_F(PanelSessionTest, ARecordingStartedBeforeTheStartHasNoEmptyRecord) {
+    session->MarkAsDemo(QStringLiteral("demo: simulated instrument"));
+    const QString csv = folder.filePath(QStringLiteral("display.csv"));
+    ASSERT_TRUE(session->StartRecording(csv));
+    StartWith({1, 9600, 0, 8, 2, 0});
+    ASSERT_TRUE(TickUntilMirrored());
+    session->StopRecording();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList records = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_GE(records.size(), 4);
+    for (qsizetype i = 1; i + 1 < records.size(); ++i)
+        EXPECT_FALSE(records[i].section(',', 1).remove(',').isEmpty())
+            << i << ": " << qPrintable(records[i]);
+}
+
 // A demo's trace and recording open with its note, each time one starts, so
 // that a file never passes for a real instrument's; the rest is as ever.
 TEST_F(PanelSessionTest, ADemosTraceAndRecordingSaySoFirst) {

@@ -122,6 +122,8 @@ struct LoadCase {
     SettingsRecord before;
     SettingsRecord saved;
     LineSettings active;
+    // What the user is told is wrong with the file; "" for nothing.
+    std::string damage = "";
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) {
@@ -136,9 +138,15 @@ TEST_P(LoadThenSave, DerivesBothCopiesAndWritesTheRecordBack) {
 
     SettingsRecord saved = c.before;
     LineSettings active;
-    LoadConfig(dir.string(), saved, active);
+    std::string note = "unset";
+    LoadConfig(dir.string(), saved, active, &note);
     EXPECT_EQ(saved, c.saved);
     EXPECT_EQ(active, c.active);
+    EXPECT_EQ(note, c.damage.empty()
+                        ? ""
+                        : "the settings file " + ConfigFile().string() + " " + c.damage +
+                              ": the defaults stand for what it lacks or holds "
+                              "out of range");
 
     ASSERT_TRUE(SaveConfig(dir.string(), saved));
     EXPECT_EQ(ReadBytes(ConfigFile()), RecordBytes(c.saved));
@@ -153,27 +161,36 @@ INSTANTIATE_TEST_SUITE_P(
     Files, LoadThenSave,
     ::testing::Values(
         LoadCase{"NoFile", std::nullopt, {}, {1, 9600, 0, 8, 2, 0}, {1, 9600, 0, 8, 2}},
-        LoadCase{"EmptyFile", Bytes{}, {}, {0, 0, 0, 0, 0, 0}, {1, 9600, 0, 8, 0}},
+        LoadCase{"EmptyFile",
+                 Bytes{},
+                 {},
+                 {0, 0, 0, 0, 0, 0},
+                 {1, 9600, 0, 8, 0},
+                 "holds 0 bytes, not 24 and has port 0, baud 0, data bits 0 out of range"},
         LoadCase{"EightBytes",
                  LittleEndian({3, 19200}),
                  {},
                  {3, 19200, 0, 0, 0, 0},
-                 {3, 19200, 0, 8, 0}},
+                 {3, 19200, 0, 8, 0},
+                 "holds 8 bytes, not 24 and has data bits 0 out of range"},
         LoadCase{"EightBytesOverAFilledRecord",
                  LittleEndian({3, 19200}),
                  {7, 7, 7, 7, 7, 7},
                  {3, 19200, 7, 7, 7, 7},
-                 {3, 19200, 0, 7, 7}},
+                 {3, 19200, 0, 7, 7},
+                 "holds 8 bytes, not 24 and has parity 7 out of range"},
         LoadCase{"TenBytesCutAField",
                  Concat(LittleEndian({3, 19200}), {0x02, 0x00}),
                  {0, 0, 0xAABBCCDD, 0, 0, 0},
                  {3, 19200, 0xAABB0002, 0, 0, 0},
-                 {3, 19200, 0, 8, 0}},
+                 {3, 19200, 0, 8, 0},
+                 "holds 10 bytes, not 24 and has parity -1430585342, data bits 0 out of range"},
         LoadCase{"ThirtyBytes",
                  Concat(LittleEndian({2, 38400, 1, 7, 1, 1}), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
                  {},
                  {2, 38400, 1, 7, 1, 1},
-                 {2, 38400, 1, 7, 1}},
+                 {2, 38400, 1, 7, 1},
+                 "holds more than 24 bytes"},
         LoadCase{"HighestInRange",
                  LittleEndian({8, 115200, 2, 5, 2, 1}),
                  {},
@@ -189,17 +206,29 @@ INSTANTIATE_TEST_SUITE_P(
                  LittleEndian({9, 56000, 3, 4, 1, 2}),
                  {},
                  {9, 56000, 3, 4, 1, 2},
-                 {1, 9600, 3, 8, 1}},
+                 {1, 9600, 3, 8, 1},
+                 "has port 9, baud 56000, data bits 4 out of range"},
         LoadCase{"PortZeroBaud110Parity7",
                  LittleEndian({0, 110, 7, 9, 2, 0}),
                  {},
                  {0, 110, 7, 9, 2, 0},
-                 {1, 9600, 0, 8, 2}},
+                 {1, 9600, 0, 8, 2},
+                 "has port 0, baud 110, parity 7, data bits 9 out of range"},
         LoadCase{"NegativeNumbersCountAsTooLarge",
                  LittleEndian({Neg(-3), Neg(-9600), Neg(-2), Neg(-8), Neg(-2), Neg(-1)}),
                  {},
                  {Neg(-3), Neg(-9600), Neg(-2), Neg(-8), Neg(-2), Neg(-1)},
-                 {1, 9600, 0, 8, Neg(-2)}}),
+                 {1, 9600, 0, 8, Neg(-2)},
+                 "has port -3, baud -9600, parity -2, data bits -8 out of range"},
+        // Random bytes where the file should be, ten kilobytes of them.
+        LoadCase{"TenKilobytesOfNoise",
+                 Concat(LittleEndian({0x5A17C3E1, 0x0BADF00D, 0x11, 0x2222, 0x33, 0x44}),
+                        Bytes(10 * 1024 - 24, 0xA5)),
+                 {},
+                 {0x5A17C3E1, 0x0BADF00D, 0x11, 0x2222, 0x33, 0x44},
+                 {1, 9600, 0, 8, 0x33},
+                 "holds more than 24 bytes and has port 1511506913, baud 195948557, parity 17, "
+                 "data bits 8738 out of range"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ConfigDir, FirstSaveCreatesTheDefaultBytes) {

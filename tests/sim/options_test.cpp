@@ -51,6 +51,12 @@ TEST_P(ValidOptions, AreTakenAndListedInTheHelp) {
     EXPECT_NE(sim::HelpText().find(name), std::string::npos) << name;
 }
 
+// Every signal that stops it, as its main loop takes them.
+TEST(HelpText, NamesEverySignalThatStopsIt) {
+    for (const char* signal : {"SIGINT", "SIGTERM", "SIGHUP"})
+        EXPECT_NE(sim::HelpText().find(signal), std::string::npos) << signal;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Each, ValidOptions,
     ::testing::Values(

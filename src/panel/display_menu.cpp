@@ -3,6 +3,7 @@
 // display, trace the line.
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -49,7 +50,8 @@ void MainWindow::ShowDisplayMenu(QPoint at) {
 void MainWindow::ShowTrend() {
     if (!trendWindow) {
         trendWindow = new TrendWindow(
-            session.Trend(), [this] { return session.ChineseUi(); }, this);
+            session.Trend(), [this] { return session.ChineseUi(); }, this,
+            TrendWindow::SettingsPathIn(QFile::decodeName(session.AppDir().c_str())));
         trendWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
     trendWindow->show();

@@ -111,11 +111,29 @@ QColor TrendPainter::LineColour(int index) {
 }
 
 QString TrendPainter::QuantityName(Quantity quantity, bool chinese) {
-    return Shown(quantity == Quantity::processValue ? kProcessValueName : kOutputName, chinese);
+    switch (quantity) {
+        case Quantity::processValue: return Shown(kProcessValueName, chinese);
+        case Quantity::outputCurrent:
+        case Quantity::outputPercent: return Shown(kOutputName, chinese);
+        case Quantity::other: break;
+    }
+    return {};
 }
 
 QString TrendPainter::LineName(const TrendKey& key, bool chinese) {
-    return QuantityName(key.quantity, chinese) + QLatin1Char(' ') + key.unit;
+    if (key.quantity != Quantity::other)
+        return QuantityName(key.quantity, chinese) + QLatin1Char(' ') + key.unit;
+    return key.name.isEmpty() ? key.unit : key.name + QLatin1Char(' ') + key.unit;
+}
+
+std::vector<int> TrendPainter::DrawnLines() const {
+    std::vector<int> drawn;
+    const std::vector<TrendSeries>& lines = store_.Series();
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+        if (view_.hidden.isEmpty() ||
+            !view_.hidden.contains(TrendName(lines[static_cast<size_t>(i)].Key())))
+            drawn.push_back(i);
+    return drawn;
 }
 
 qint64 TrendPainter::TimeAt(const QRect& area, int x) const {
@@ -128,11 +146,14 @@ QString TrendPainter::Readout(const QRect& area, int x) const {
     const qint64 slot = TrendStore::SlotOf(TimeAt(area, x));
     QStringList lines{QDateTime::fromMSecsSinceEpoch(TrendStore::SlotTime(slot))
                           .toString(QStringLiteral("HH:mm:ss.zzz"))};
-    for (const TrendSeries& series : store_.Series()) {
+    for (const int index : DrawnLines()) {
+        const TrendSeries& series = store_.Series()[static_cast<size_t>(index)];
         const std::optional<double> value = series.At(slot);
         const TrendKey& key = series.Key();
         if (value) {
-            lines << QuantityName(key.quantity, chinese_) + QLatin1Char(' ') +
+            const QString name =
+                key.quantity == Quantity::other ? key.name : QuantityName(key.quantity, chinese_);
+            lines << (name.isEmpty() ? QString() : name + QLatin1Char(' ')) +
                          QString::number(*value, 'f', series.Decimals()) + QLatin1Char(' ') +
                          key.unit;
         } else {
@@ -192,12 +213,13 @@ void TrendPainter::PaintLines(QPainter& painter, const QRect& plot) const {
     const double firstSlot = static_cast<double>(view_.endMs - view_.spanMs) / TrendStore::kSlotMs;
     const int columns = plot.width();
 
-    const int lanes = view_.normalised ? 1 : static_cast<int>(lines.size());
+    const std::vector<int> drawn = DrawnLines();
+    const int lanes = view_.normalised ? 1 : std::max(1, static_cast<int>(drawn.size()));
     const int laneHeight = plot.height() / lanes;
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        const TrendSeries& series = lines[static_cast<size_t>(i)];
-        const QColor colour = LineColour(i);
+    for (int i = 0; i < static_cast<int>(drawn.size()); ++i) {
+        const TrendSeries& series = lines[static_cast<size_t>(drawn[static_cast<size_t>(i)])];
+        const QColor colour = LineColour(drawn[static_cast<size_t>(i)]);
         const QRect lane = (view_.normalised ? plot
                                              : QRect(plot.left(), plot.top() + i * laneHeight,
                                                      plot.width(), laneHeight))
@@ -272,6 +294,7 @@ void TrendPainter::PaintCrossHair(QPainter& painter, const QRect& area) const {
     painter.drawLine(x, plot.top(), x, plot.bottom());
 
     const QStringList lines = Readout(area, x).split(QLatin1Char('\n'));
+    const std::vector<int> drawn = DrawnLines();
     const QFontMetrics metrics = painter.fontMetrics();
     int width = 0;
     for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
@@ -282,7 +305,7 @@ void TrendPainter::PaintCrossHair(QPainter& painter, const QRect& area) const {
     painter.setBrush(QColor(255, 255, 255, 230));
     painter.drawRect(box);
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        painter.setPen(i == 0 ? kTextColour : LineColour(i - 1));
+        painter.setPen(i == 0 ? kTextColour : LineColour(drawn[static_cast<size_t>(i - 1)]));
         painter.drawText(box.left() + 6, box.top() + 4 + metrics.ascent() + i * lineHeight,
                          lines[i]);
     }

@@ -3,8 +3,10 @@
 #include <QColor>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
+#include <vector>
 
 #include "session/display_values.h"
 
@@ -22,6 +24,7 @@ struct TrendView {
     // rather than each in a band of its own with its own scale.
     bool normalised = false;
     std::optional<int> crossX;  // the cross-hair, in the drawn area's coordinates
+    QStringList hidden;         // the lines not drawn, by their TrendName
 };
 
 // Draws the store's lines as the view shows them: time along the bottom,
@@ -42,13 +45,16 @@ public:
     // value there, one a line.
     QString Readout(const QRect& area, int x) const;
 
+    // The colour of the store's line of that index, drawn or not.
     static QColor LineColour(int index);
-    // "PV" or "压力", "OUT" or "电流".
+    // "PV" or "压力", "OUT" or "电流"; an other value's name is its own.
     static QString QuantityName(Quantity quantity, bool chinese);
-    // "PV kPa" or "压力 kPa".
+    // "PV kPa" or "压力 kPa", "SV degC".
     static QString LineName(const TrendKey& key, bool chinese);
 
 private:
+    // The indexes of the store's lines that are drawn.
+    std::vector<int> DrawnLines() const;
     void PaintTimeAxis(QPainter& painter, const QRect& plot) const;
     void PaintLines(QPainter& painter, const QRect& plot) const;
     void PaintCrossHair(QPainter& painter, const QRect& area) const;

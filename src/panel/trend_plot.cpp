@@ -56,6 +56,12 @@ void TrendPlot::SetNormalised(bool normalised) {
     update();
 }
 
+void TrendPlot::SetHidden(const QStringList& hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    update();
+}
+
 // The end of the newest slot, or of the slot the pause began in; now while
 // there is no point at all.
 qint64 TrendPlot::LatestMs() const {
@@ -86,6 +92,7 @@ TrendView TrendPlot::View() const {
     view.spanMs = spanMs_;
     view.normalised = normalised_;
     view.crossX = crossX_;
+    view.hidden = hidden_;
     return view;
 }
 

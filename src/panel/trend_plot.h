@@ -30,6 +30,8 @@ public:
     void SetPaused(bool pause);
     bool Normalised() const { return normalised_; }
     void SetNormalised(bool normalised);
+    // The lines left undrawn, by their TrendName.
+    void SetHidden(const QStringList& hidden);
 
     // The view as it is drawn now.
     TrendView View() const;
@@ -62,6 +64,7 @@ private:
     bool following_ = true;
     std::optional<qint64> pausedUntil_;  // the store's end slot when the pause began
     bool normalised_ = false;
+    QStringList hidden_;
     std::optional<int> crossX_;
     std::optional<int> dragFromX_;
     qint64 dragFromEndMs_ = 0;

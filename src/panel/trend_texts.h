@@ -36,6 +36,8 @@ inline constexpr MenuText kExportCsvText{"Export CSV\xE2\x80\xA6", "\xB5\xBC\xB3
 // 显示数值趋势
 inline constexpr MenuText kTrendPlotText{"Trend of the display's values",
                                          "\xCF\xD4\xCA\xBE\xCA\xFD\xD6\xB5\xC7\xF7\xCA\xC6"};
+// 数值: the list of the values seen, ticked to be drawn.
+inline constexpr MenuText kLinesText{"Values", "\xCA\xFD\xD6\xB5"};
 // 尚无数值
 inline constexpr MenuText kNoValuesYetText{"No values yet", "\xC9\xD0\xCE\xDE\xCA\xFD\xD6\xB5"};
 // 无数值

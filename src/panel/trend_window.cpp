@@ -8,7 +8,9 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QSaveFile>
 #ifdef VANTIRO_SVG_PICTURES
 #include <QSvgGenerator>
@@ -61,8 +63,12 @@ bool WriteFile(const QString& path, const QByteArray& bytes, QString* problem) {
 
 }  // namespace
 
-TrendWindow::TrendWindow(TrendStore& store, std::function<bool()> chinese, QWidget* parent)
-    : QWidget(parent, Qt::Window), store_(store), chinese_(std::move(chinese)) {
+TrendWindow::TrendWindow(TrendStore& store, std::function<bool()> chinese, QWidget* parent,
+                         const QString& settingsPath)
+    : QWidget(parent, Qt::Window),
+      store_(store),
+      chinese_(std::move(chinese)),
+      lineChoice_(settingsPath) {
     setObjectName(QStringLiteral("trendWindow"));
     plot_ = new TrendPlot(store_, this);
     plot_->setObjectName(QStringLiteral("trendPlot"));
@@ -74,10 +80,13 @@ TrendWindow::TrendWindow(TrendStore& store, std::function<bool()> chinese, QWidg
                                 savePictureButton_, exportCsvButton_})
         bar->addWidget(button);
     bar->addStretch();
+    auto* view = new QHBoxLayout;
+    view->addWidget(plot_, 1);
+    view->addWidget(linesList_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
-    layout->addWidget(plot_, 1);
-    resize(960, 520);
+    layout->addLayout(view, 1);
+    resize(1140, 520);
 
     connect(plot_, &TrendPlot::viewChanged, this, &TrendWindow::ShowView);
     connect(&refresh_, &QTimer::timeout, this, &TrendWindow::onRefreshTimer);
@@ -109,6 +118,49 @@ void TrendWindow::BuildControls() {
     connect(savePictureButton_, &QToolButton::clicked, this, &TrendWindow::onSavePictureClicked);
     exportCsvButton_ = MakeButton(this, "exportCsvButton", false);
     connect(exportCsvButton_, &QToolButton::clicked, this, &TrendWindow::onExportCsvClicked);
+
+    linesList_ = new QListWidget(this);
+    linesList_->setObjectName(QStringLiteral("linesList"));
+    linesList_->setFixedWidth(180);
+    connect(linesList_, &QListWidget::itemChanged, this, &TrendWindow::onLineTicked);
+}
+
+QString TrendWindow::SettingsPathIn(const QString& folder) {
+    return QDir(folder).filePath(QStringLiteral("Vantiro-trend.ini"));
+}
+
+// Listed afresh only when the store's lines or the language changed, so
+// that a redraw costs the list nothing.
+void TrendWindow::ShowLines() {
+    const std::vector<TrendSeries>& lines = store_.Series();
+    bool listed = linesList_->count() == static_cast<int>(lines.size());
+    for (int i = 0; listed && i < linesList_->count(); ++i) {
+        const TrendKey& key = lines[static_cast<size_t>(i)].Key();
+        listed = linesList_->item(i)->data(Qt::UserRole).toString() == TrendName(key) &&
+                 linesList_->item(i)->text() == TrendPainter::LineName(key, shownInChinese_);
+    }
+    if (!listed) {
+        const QSignalBlocker blocker(linesList_);
+        linesList_->clear();
+        for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+            const TrendKey& key = lines[static_cast<size_t>(i)].Key();
+            QPixmap swatch(12, 12);
+            swatch.fill(TrendPainter::LineColour(i));
+            auto* item = new QListWidgetItem(
+                QIcon(swatch), TrendPainter::LineName(key, shownInChinese_), linesList_);
+            item->setData(Qt::UserRole, TrendName(key));
+            item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+            item->setCheckState(lineChoice_.Drawn(key) ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    plot_->SetHidden(lineChoice_.Hidden(lines));
+}
+
+void TrendWindow::onLineTicked(QListWidgetItem* item) {
+    for (const TrendSeries& line : store_.Series())
+        if (TrendName(line.Key()) == item->data(Qt::UserRole).toString())
+            lineChoice_.Choose(line.Key(), item->checkState() == Qt::Checked);
+    plot_->SetHidden(lineChoice_.Hidden(store_.Series()));
 }
 
 // Each control's text is also its name to a screen reader.
@@ -134,6 +186,9 @@ void TrendWindow::Retranslate() {
     }
     plot_->setAccessibleName(Shown(kTrendPlotText, chinese));
     plot_->SetChinese(chinese);
+    linesList_->setAccessibleName(Shown(kLinesText, chinese));
+    linesList_->setToolTip(linesList_->accessibleName());
+    ShowLines();
 }
 
 // The controls say what the wheel or a drag made of the view, and the
@@ -162,6 +217,7 @@ void TrendWindow::hideEvent(QHideEvent* event) {
 
 void TrendWindow::onRefreshTimer() {
     if (chinese_() != shownInChinese_) Retranslate();
+    ShowLines();
     plot_->Refresh();
     refresh_.setInterval(RefreshMs());
 }
@@ -178,6 +234,7 @@ void TrendWindow::onSpanChosen(int index) {
 
 void TrendWindow::onClearClicked() {
     store_.Clear();
+    ShowLines();
     plot_->Refresh();
 }
 

@@ -5,8 +5,12 @@
 #include <QWidget>
 #include <functional>
 
+#include "panel/trend_line_choice.h"
+
 class QComboBox;
 class QLabel;
+class QListWidget;
+class QListWidgetItem;
 class QToolButton;
 
 namespace vantiro {
@@ -15,17 +19,24 @@ class TrendStore;
 
 // The trend of the display's values: its lines with a bar of controls
 // above them (the time span, follow the latest, pause, a normalised view,
-// clear, save a picture, export the values). It reads the store and tells
-// the link nothing, so an open trend changes nothing on the line.
+// clear, save a picture, export the values) and beside them the list of
+// the values seen, each by name and unit, ticked to be drawn. It reads the
+// store and tells the link nothing, so an open trend changes nothing on the
+// line.
 //
 // Its controls go by object names that say what they are ("trendPlot",
 // "spanLabel", "spanBox", "followButton", "pauseButton", "normaliseButton",
-// "clearButton", "savePictureButton", "exportCsvButton").
+// "clearButton", "savePictureButton", "exportCsvButton", "linesList").
 class TrendWindow : public QWidget {
     Q_OBJECT
 public:
-    // chinese tells the panel's language, which the window follows.
-    TrendWindow(TrendStore& store, std::function<bool()> chinese, QWidget* parent = nullptr);
+    // chinese tells the panel's language, which the window follows;
+    // settingsPath is the INI file the choice of lines is kept in (none:
+    // kept for as long as the window is open).
+    TrendWindow(TrendStore& store, std::function<bool()> chinese, QWidget* parent = nullptr,
+                const QString& settingsPath = {});
+    // The file beside the program's settings that the window keeps its own in.
+    static QString SettingsPathIn(const QString& folder);
 
     TrendPlot* Plot() const { return plot_; }
 
@@ -49,6 +60,9 @@ private:
     void onClearClicked();
     void onSavePictureClicked();
     void onExportCsvClicked();
+    // Lists the store's lines, and tells the plot which to draw.
+    void ShowLines();
+    void onLineTicked(QListWidgetItem* item);
 
     TrendStore& store_;
     std::function<bool()> chinese_;
@@ -62,6 +76,8 @@ private:
     QToolButton* clearButton_ = nullptr;
     QToolButton* savePictureButton_ = nullptr;
     QToolButton* exportCsvButton_ = nullptr;
+    QListWidget* linesList_ = nullptr;
+    TrendLineChoice lineChoice_;
     QTimer refresh_;
 };
 

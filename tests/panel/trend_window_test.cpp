@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -346,6 +348,66 @@ TEST_F(TrendWindowTest, TheNormalisedViewDrawsEveryLineOverTheWholeHeight) {
         EXPECT_LT(top, lines.top() + lines.height() / 4) << i;
         EXPECT_GT(bottom, lines.bottom() - lines.height() / 4) << i;
     }
+}
+
+// The values seen are listed by name and unit; the process value and the
+// outputs are drawn at first, any other value once ticked, and the choice
+// outlasts the window.
+TEST_F(TrendWindowTest, TheListOfValuesSaysWhichLinesAreDrawnAndKeepsTheChoice) {
+    store.Clear();
+    for (now = kStart; now < kStart + kMinute; now += TrendStore::kSlotMs)
+        store.Show(
+            {{Quantity::processValue, QStringLiteral("kPa"), PvAt(now), 3},
+             {Quantity::outputCurrent, QStringLiteral("mA"), 20 - PvAt(now) / 10, 3},
+             {Quantity::other, QStringLiteral("degC"), 100 - PvAt(now), 1, QStringLiteral("SV")}},
+            now);
+    const QString settings = TrendWindow::SettingsPathIn(dir.path());
+    EXPECT_NE(QFileInfo(settings).fileName(), QStringLiteral("Vantiro.cfg"));
+    auto chosen = std::make_unique<TrendWindow>(
+        store, [this] { return chinese; }, nullptr, settings);
+    chosen->resize(1100, 500);
+    chosen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chosen.get()));
+    plot = chosen->Plot();
+    auto* list = Find<QListWidget>(chosen.get(), "linesList");
+    const auto listed = [&] {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items << list->item(i)->text() + (list->item(i)->checkState() == Qt::Checked
+                                                  ? QStringLiteral(" [x]")
+                                                  : QStringLiteral(" [ ]"));
+        return items;
+    };
+    const auto drawn = [&](int line) {
+        const QImage image = Drawn();
+        const QRect lines = TrendPainter::PlotRect(plot->rect());
+        for (int x = lines.left() + 80; x < lines.right(); x += 4)
+            if (LineCrosses(image, x, TrendPainter::LineColour(line))) return true;
+        return false;
+    };
+    EXPECT_EQ(listed(), (QStringList{"PV kPa [x]", "OUT mA [x]", "SV degC [ ]"}));
+    EXPECT_TRUE(drawn(0));
+    EXPECT_TRUE(drawn(1));
+    EXPECT_FALSE(drawn(2)) << "a further value waits to be ticked";
+
+    list->item(2)->setCheckState(Qt::Checked);
+    list->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(drawn(0));
+    EXPECT_TRUE(drawn(2));
+    MovePointerTo(XOf(kStart + 10'000) + 1);
+    EXPECT_EQ(
+        plot->ReadoutText().split(QLatin1Char('\n')).mid(1),
+        (QStringList{QStringLiteral("OUT %1 mA").arg(20 - PvAt(kStart + 10'000) / 10, 0, 'f', 3),
+                     QStringLiteral("SV %1 degC").arg(100 - PvAt(kStart + 10'000), 0, 'f', 1)}));
+
+    // Another window, in the other language: the same choice.
+    chosen.reset();
+    chinese = true;
+    TrendWindow again(
+        store, [this] { return chinese; }, nullptr, settings);
+    list = Find<QListWidget>(&again, "linesList");
+    EXPECT_EQ(listed(), (QStringList{"压力 kPa [ ]", "电流 mA [x]", "SV degC [x]"}));
+    plot = window->Plot();
 }
 
 // The trend reads the session's store and tells the link nothing: with a

@@ -34,11 +34,12 @@ ServerLineFormat ServerFormat(const PortLineFormat& format) {
 
 }  // namespace
 
-NetworkTransport::NetworkTransport(HostLookup lookup, TimeLimits limits)
-    : lookup_(lookup ? std::move(lookup) : HostLookup(LookUpWithSystem)), limits_(limits) {
-    deadline_.setSingleShot(true);
-    redial_.setSingleShot(true);
-    reportDue_.setSingleShot(true);
+NetworkTransport::NetworkTransport(HostLookup lookup, TimeLimits limits, NetworkClock* clock)
+    : lookup_(lookup ? std::move(lookup) : HostLookup(LookUpWithSystem)),
+      limits_(limits),
+      ownClock_(clock ? nullptr : std::make_unique<SteadyNetworkClock>()),
+      clock_(clock ? clock : ownClock_.get()) {
+    clock_->OnAlarm([this] { OnAlarm(); });
     // Qt stops reading from the system while this much waits, so a flood
     // from the server costs no memory beyond it.
     socket_.setReadBufferSize(4096);
@@ -47,20 +48,14 @@ NetworkTransport::NetworkTransport(HostLookup lookup, TimeLimits limits)
     QObject::connect(&socket_, &QAbstractSocket::errorOccurred, &context_,
                      [this] { OnSocketError(); });
     QObject::connect(&socket_, &QAbstractSocket::disconnected, &context_, [this] {
-        if (phase_ == Phase::connected) ConnectionLost(HostPort() + " closed the connection");
-    });
-    QObject::connect(&deadline_, &QTimer::timeout, &context_, [this] { OnDeadline(); });
-    QObject::connect(&redial_, &QTimer::timeout, &context_, [this] { OnRedial(); });
-    QObject::connect(&reportDue_, &QTimer::timeout, &context_, [this] {
-        TellLineFormat(" within " + std::to_string(limits_.answerMs) + " ms");
+        if (Connected()) ConnectionLost(HostPort() + " closed the connection");
     });
 }
 
 NetworkTransport::~NetworkTransport() {
     socket_.disconnect();
-    deadline_.disconnect();
-    redial_.disconnect();
-    reportDue_.disconnect();
+    clock_->OnAlarm({});
+    clock_->ClearAlarm();
     socket_.abort();
 }
 
@@ -83,37 +78,37 @@ void NetworkTransport::SetActive(bool active) {
         // unanswered, across closings: a search that reopens every 200 ms
         // must not wait on a server that never answers for ever.
         open_ = false;
-        held_ = false;
+        if (state_ == State::opening || state_ == State::ready) state_ = State::connected;
         return;
     }
     if (open_) return;
-    lastAsked_.start();
-    if (phase_ == Phase::connected) {
+    lastAsked_ = clock_->Now();
+    if (Connected()) {
         open_ = true;
         BeginOpening();
         return;
     }
+    const bool calling = state_ == State::dialling;
     if (!failure_.empty()) {
         // Tried again at every refused opening: the link's next retry finds
         // the connection made.
-        if (phase_ == Phase::idle) Connect();
+        if (!calling) Connect();
         throw EComm32Error(failure_, failureKind_, HostPort());
     }
-    if (phase_ == Phase::idle) Connect();
+    if (!calling) Connect();
     // Open while the connection is being made: what is written waits for it.
     open_ = true;
-    held_ = true;
 }
 
 void NetworkTransport::Connect() {
     Disconnect();
-    phase_ = Phase::connecting;
+    state_ = State::dialling;
     codec_ = Rfc2217Codec();
     exchange_ = LineFormatExchange();
-    comPortRefused_ = false;
-    answersLate_ = false;
+    serverLine_ = ServerLine::asked;
     notes_.clear();
-    deadline_.start(limits_.connectMs);
+    deadline_ = In(limits_.connectMs);
+    Replan();
     const QString host = QString::fromStdString(address_.host);
     if (QHostAddress literal; literal.setAddress(host)) {
         ConnectTo(literal);
@@ -122,7 +117,7 @@ void NetworkTransport::Connect() {
     const uint64_t attempt = attempt_;
     lookup_(host, &context_,
             [this, attempt](const QList<QHostAddress>& found, const QString& error) {
-                if (attempt != attempt_ || phase_ != Phase::connecting) return;
+                if (attempt != attempt_ || state_ != State::dialling) return;
                 if (found.isEmpty()) {
                     ConnectionFailed("cannot find the host " + address_.host +
                                          (error.isEmpty() ? "" : " (" + error.toStdString() + ")"),
@@ -138,21 +133,21 @@ void NetworkTransport::ConnectTo(const QHostAddress& host) {
 }
 
 void NetworkTransport::OnConnected() {
-    phase_ = Phase::connected;
-    standing_.start();
-    deadline_.stop();
+    state_ = State::connected;
+    madeAt_ = clock_->Now();
+    deadline_.reset();
     failure_.clear();
     lost_.clear();
     // The link's messages are a few bytes each, and the instrument's answer
     // is waited for: each goes out at once.
     socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (Rfc2217()) SendToServer(codec_.Offers());
-    if (open_) BeginOpening();
+    if (open_ && Connected()) BeginOpening();
 }
 
 void NetworkTransport::OnSocketError() {
     const QAbstractSocket::SocketError error = socket_.error();
-    if (phase_ == Phase::connecting) {
+    if (state_ == State::dialling) {
         if (error == QAbstractSocket::ConnectionRefusedError)
             ConnectionFailed(HostPort() +
                                  " refused the connection (is the device server running, and is "
@@ -162,7 +157,7 @@ void NetworkTransport::OnSocketError() {
             ConnectionFailed(
                 "cannot reach " + HostPort() + ": " + socket_.errorString().toStdString(),
                 PortRefusal::unreachable);
-    } else if (phase_ == Phase::connected) {
+    } else if (Connected()) {
         ConnectionLost(error == QAbstractSocket::RemoteHostClosedError
                            ? HostPort() + " closed the connection"
                            : "the connection to " + HostPort() +
@@ -188,78 +183,98 @@ void NetworkTransport::ConnectionFailed(const std::string& reason, PortRefusal k
 // again soon; one that is hung up at once is called again at the next
 // opening, not before, so that such a server is not called again and again.
 void NetworkTransport::ConnectionLost(const std::string& reason, bool serverWent) {
-    const bool stood = standing_.isValid() && standing_.elapsed() >= kStoodMs;
+    const bool stood = madeAt_ && clock_->Now() - *madeAt_ >= Time(kStoodMs);
     Disconnect();
     failure_ = reason;
     failureKind_ = PortRefusal::unreachable;
     lost_ = reason;
     open_ = false;
-    lastAsked_.start();  // the port was open: as much asked for as can be
+    lastAsked_ = clock_->Now();  // the port was open: as much asked for as can be
     if (serverWent && stood) RedialIfAsked();
 }
 
 void NetworkTransport::Disconnect() {
-    phase_ = Phase::idle;
+    state_ = State::idle;
     ++attempt_;
-    deadline_.stop();
-    redial_.stop();
-    reportDue_.stop();
-    reportOwed_ = false;
-    standing_.invalidate();
-    held_ = open_;
+    deadline_.reset();
+    redialAt_.reset();
+    reportDue_.reset();
+    madeAt_.reset();
+    Replan();
     socket_.abort();
 }
 
 // Whether the link still asks for the port: it tries a port that is not
 // open again every second, and one left alone is not called.
 bool NetworkTransport::Asked() const {
-    return open_ || (lastAsked_.isValid() && lastAsked_.elapsed() < limits_.askedWithinMs);
+    return open_ || (lastAsked_ && clock_->Now() - *lastAsked_ < Time(limits_.askedWithinMs));
 }
 
 void NetworkTransport::RedialIfAsked() {
-    if (Asked()) redial_.start(limits_.redialMs);
-}
-
-void NetworkTransport::OnRedial() {
-    if (phase_ == Phase::idle && !failure_.empty() && Asked()) Connect();
+    if (!Asked()) return;
+    state_ = State::redialling;
+    redialAt_ = In(limits_.redialMs);
+    Replan();
 }
 
 void NetworkTransport::BeginOpening() {
-    held_ = true;
+    state_ = State::opening;
     asked_ = false;
-    if (!Rfc2217() || comPortRefused_) {
+    if (!Rfc2217() || serverLine_ == ServerLine::takesNoLine) {
         Ready();
         return;
     }
     if (codec_.ComPortAgreed()) AskForLineFormat();
-    if (answersLate_) {
+    if (state_ != State::opening) return;  // the server went meanwhile
+    if (serverLine_ == ServerLine::late) {
         Ready();
         return;
     }
-    if (!deadline_.isActive()) deadline_.start(limits_.answerMs);
+    if (!deadline_) {
+        deadline_ = In(limits_.answerMs);
+        Replan();
+    }
 }
 
 void NetworkTransport::AskForLineFormat() {
     // The asking before is told as far as it was answered.
     TellLineFormat("");
     asked_ = true;
+    reportDue_ = In(limits_.answerMs);
+    Replan();
     SendToServer(exchange_.Ask(ServerFormat(line_.Format())));
-    reportOwed_ = true;
-    reportDue_.start(limits_.answerMs);
-    if (purgeOwed_) SendPurge();
+    if (purgeOwed_ && Connected()) SendPurge();
+}
+
+void NetworkTransport::OnAlarm() {
+    const Time now = clock_->Now();
+    if (deadline_ && *deadline_ <= now) {
+        deadline_.reset();
+        OnDeadline();
+    }
+    if (reportDue_ && *reportDue_ <= now)
+        TellLineFormat(" within " + std::to_string(limits_.answerMs) + " ms");
+    if (redialAt_ && *redialAt_ <= now) {
+        redialAt_.reset();
+        if (state_ == State::redialling) {
+            state_ = State::idle;
+            if (!failure_.empty() && Asked()) Connect();
+        }
+    }
+    Replan();
 }
 
 void NetworkTransport::OnDeadline() {
-    if (phase_ == Phase::connecting) {
+    if (state_ == State::dialling) {
         ConnectionFailed("no answer from " + HostPort() + " within " +
                              std::to_string(limits_.connectMs) +
                              " ms (host down or unreachable, or a firewall in between)",
                          PortRefusal::unreachable);
         return;
     }
-    if (phase_ != Phase::connected) return;
+    if (!Connected()) return;
     // Named once, and not waited for again on this connection.
-    answersLate_ = true;
+    if (serverLine_ == ServerLine::asked) serverLine_ = ServerLine::late;
     if (!codec_.ComPortAgreed()) {
         const std::string text =
             "the server has not agreed to take line settings (RFC 2217) within " +
@@ -270,13 +285,13 @@ void NetworkTransport::OnDeadline() {
         Note("the server has not answered for the " + unanswered + " within " +
              std::to_string(limits_.answerMs) + " ms");
     }
-    if (open_ && held_) Ready();
+    if (state_ == State::opening) Ready();
 }
 
 // The opening is done: what was written while closed goes now.
 void NetworkTransport::Ready() {
-    held_ = false;
-    deadline_.stop();
+    state_ = State::ready;
+    deadline_.reset();
     if (queues_.SendsAtOpening()) SendQueued();
 }
 
@@ -287,12 +302,12 @@ void NetworkTransport::Handle(const ComPortEvent& event) {
             if (open_ && !asked_) AskForLineFormat();
             break;
         case ComPortEvent::Kind::refused: {
-            comPortRefused_ = true;
+            serverLine_ = ServerLine::takesNoLine;
             const std::string text =
                 "the server takes no line settings (it refused RFC 2217's com port option)";
             Note(text);
             Tell(text);
-            if (open_ && held_) Ready();
+            if (state_ == State::opening) Ready();
             break;
         }
         case ComPortEvent::Kind::answered:
@@ -300,9 +315,9 @@ void NetworkTransport::Handle(const ComPortEvent& event) {
                 !note.empty())
                 Note(note);
             if (!exchange_.Settled()) break;
-            deadline_.stop();
+            deadline_.reset();
             TellLineFormat("");
-            if (open_ && held_ && asked_) Ready();
+            if (state_ == State::opening && asked_) Ready();
             break;
     }
 }
@@ -310,12 +325,12 @@ void NetworkTransport::Handle(const ComPortEvent& event) {
 // Everything the system has is taken at once, so that the server's answers
 // are heard while nothing reads; the line's bytes go to the receive queue
 // only while the port is open and its line set.
-void NetworkTransport::TakeArrived() {
-    while (phase_ == Phase::connected && socket_.bytesAvailable() > 0) {
+void NetworkTransport::TakeArrived(bool deliver) {
+    while (Connected() && socket_.bytesAvailable() > 0) {
         const QByteArray chunk = socket_.read(4096);
         // Bytes that came with the last answer came before anything this
         // opening sent.
-        const bool deliver = open_ && !held_ && !purging_;
+        const bool take = deliver && state_ == State::ready;
         std::string data;
         if (Rfc2217()) {
             CodecOutput out;
@@ -327,12 +342,12 @@ void NetworkTransport::TakeArrived() {
         } else {
             data.assign(chunk.constData(), static_cast<size_t>(chunk.size()));
         }
-        if (deliver) queues_.Arrived(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+        if (take) queues_.Arrived(reinterpret_cast<const uint8_t*>(data.data()), data.size());
     }
 }
 
 void NetworkTransport::SendQueued() {
-    if (!open_ || held_ || phase_ != Phase::connected || queues_.UnsentSize() == 0) return;
+    if (state_ != State::ready || queues_.UnsentSize() == 0) return;
     const std::string_view bytes(reinterpret_cast<const char*>(queues_.Unsent()),
                                  queues_.UnsentSize());
     std::string out;
@@ -365,15 +380,24 @@ void NetworkTransport::Tell(const std::string& text) {
 // What the server made of the last asking, once: when it has answered it all,
 // when its time has passed, or when the next asking comes.
 void NetworkTransport::TellLineFormat(const std::string& suffix) {
-    if (!reportOwed_) return;
-    reportOwed_ = false;
-    reportDue_.stop();
+    if (!reportDue_) return;
+    reportDue_.reset();
     Tell(exchange_.Report() + suffix);
+}
+
+void NetworkTransport::Replan() {
+    std::optional<Time> next;
+    for (const std::optional<Time>& wait : {deadline_, reportDue_, redialAt_})
+        if (wait && (!next || *wait < *next)) next = wait;
+    if (next)
+        clock_->SetAlarm(*next);
+    else
+        clock_->ClearAlarm();
 }
 
 std::string NetworkTransport::Description() const {
     std::string text = address_.Text();
-    if (phase_ == Phase::connecting) text += ", connecting";
+    if (state_ == State::dialling) text += ", connecting";
     if (!lost_.empty()) text += ", " + lost_;
     for (const std::string& note : notes_) text += "; " + note;
     return text;
@@ -402,11 +426,7 @@ int NetworkTransport::Write(const uint8_t* data, int length) {
 // asks once it has both.
 void NetworkTransport::Purge() {
     if (!open_) return;
-    if (phase_ == Phase::connected) {
-        purging_ = true;
-        TakeArrived();
-        purging_ = false;
-    }
+    if (Connected()) TakeArrived(false);
     if (!Rfc2217()) return;
     purgeOwed_ = true;
     if (asked_) SendPurge();

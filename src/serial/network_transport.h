@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +20,7 @@
 #include "link/rfc2217_codec.h"
 #include "link/transport.h"
 #include "platform/port_entry.h"
+#include "serial/network_clock.h"
 
 namespace vantiro {
 // How long making a connection, and a server's answers for the line format,
@@ -55,6 +55,8 @@ struct NetworkTimeLimits {
 // is back finds the connection made instead of only starting it. A server
 // that hangs up at once is called again at the next opening only.
 //
+// Every wait is kept on a NetworkClock, the system's unless one is given.
+//
 // Closing and opening again, as the line search does at every step, keeps
 // the connection: it is one TCP connection for the program's run, made
 // afresh only when it is lost or the address changes. Bytes from the line
@@ -66,7 +68,7 @@ public:
     // client is concerned.
     static constexpr qint64 kUnsentLimit = 64 * 1024;
     // A connection that stood this long before it went was not hung up at once.
-    static constexpr qint64 kStoodMs = 1000;
+    static constexpr int kStoodMs = 1000;
 
     // Looks a host name up in the background and calls back with its
     // addresses, or with none and why; a test may stand in for the system's
@@ -75,7 +77,9 @@ public:
     using Found = std::function<void(const QList<QHostAddress>& addresses, const QString& error)>;
     using HostLookup = std::function<void(const QString& host, QObject* context, Found found)>;
 
-    explicit NetworkTransport(HostLookup lookup = {}, TimeLimits limits = {});
+    // Without a clock, on the system's own; a clock given outlives the port.
+    explicit NetworkTransport(HostLookup lookup = {}, TimeLimits limits = {},
+                              NetworkClock* clock = nullptr);
     NetworkTransport(const NetworkTransport&) = delete;
     NetworkTransport& operator=(const NetworkTransport&) = delete;
     ~NetworkTransport() override;
@@ -102,10 +106,26 @@ public:
     std::string Description() const override;
 
     // Whether the connection is made; for people and tests.
-    bool Connected() const { return phase_ == Phase::connected; }
+    bool Connected() const { return state_ >= State::connected; }
 
 private:
-    enum class Phase { idle, connecting, connected };
+    using Time = NetworkClock::Time;
+
+    // Where the connection and the port's opening on it stand.
+    enum class State {
+        idle,        // no connection, and none being made
+        redialling,  // none: the server that refused or went is called again at redialAt_
+        dialling,    // the name looked up and the connection made, until deadline_
+        connected,   // made, and the port closed
+        opening,     // made, the port open: waiting for the server's consent and answers
+        ready,       // made, the port open and its line set: bytes go both ways
+    };
+    // What the server does with the line format, as far as it has shown.
+    enum class ServerLine {
+        asked,       // it answers, or has not shown otherwise yet: its answers are waited for
+        late,        // it let an answer pass its time: not waited for again
+        takesNoLine  // it refused RFC 2217's com port option
+    };
 
     bool Rfc2217() const { return address_.protocol == NetworkAddress::Protocol::rfc2217; }
     std::string HostPort() const;
@@ -118,12 +138,14 @@ private:
     void Disconnect();
     bool Asked() const;
     void RedialIfAsked();
-    void OnRedial();
     void BeginOpening();
     void AskForLineFormat();
+    void OnAlarm();
     void OnDeadline();
     void Ready();
-    void TakeArrived();
+    // Takes what the system has; the line's bytes reach the receive queue
+    // only when deliver says so and the port is ready.
+    void TakeArrived(bool deliver = true);
     void Handle(const ComPortEvent& event);
     void SendQueued();
     void SendPurge();
@@ -131,33 +153,37 @@ private:
     void Note(const std::string& text);
     void Tell(const std::string& text);
     void TellLineFormat(const std::string& suffix);
+    // Sets the clock's alarm to the earliest of the waits.
+    void Replan();
+    Time In(int ms) const { return clock_->Now() + Time(ms); }
 
     HostLookup lookup_;
     TimeLimits limits_;
+    std::unique_ptr<NetworkClock> ownClock_;  // when no clock was given
+    NetworkClock* clock_;
     QObject context_;  // owns the connections and lookups of this transport
     QTcpSocket socket_;
-    QTimer deadline_;          // of the connection being made, or of the server's answers
-    QTimer reportDue_;         // of the answers to the last asking, for the notes
-    QTimer redial_;            // the next call to a server that refused or went
-    QElapsedTimer lastAsked_;  // since the last opening
-    QElapsedTimer standing_;   // since the connection was made
     NetworkAddress address_;
     int portNo_ = 2;
     KeptLineFormat line_{[this] { SetActive(false); }};
 
-    Phase phase_ = Phase::idle;
-    uint64_t attempt_ = 0;  // a lookup answering for an older attempt is not heard
-    std::string failure_;   // why the last connection was not made or was lost
+    State state_ = State::idle;
+    ServerLine serverLine_ = ServerLine::asked;
+    bool open_ = false;       // as the link sees it; what is written waits for ready
+    bool asked_ = false;      // the line format of this opening has been asked for
+    bool purgeOwed_ = false;  // the server is to be asked to drop what it holds
+    uint64_t attempt_ = 0;    // a lookup answering for an older attempt is not heard
+    std::string failure_;     // why the last connection was not made or was lost
     PortRefusal failureKind_ = PortRefusal::unreachable;
     std::string lost_;  // why the connection went, for the description
-    bool open_ = false;
-    bool held_ = false;       // what is written waits for the connection or the server's answers
-    bool purgeOwed_ = false;  // the server is to be asked to drop what it holds
-    bool purging_ = false;    // what arrives now came before the opening
-    bool asked_ = false;      // the line format of this opening has been asked for
-    bool comPortRefused_ = false;
-    bool answersLate_ = false;  // this server has let an answer pass its time: no more waiting
-    bool reportOwed_ = false;   // the last asking's answers are yet to be told
+
+    // The waits, on the clock.
+    std::optional<Time> deadline_;   // of the connection being made, or of the server's answers
+    std::optional<Time> reportDue_;  // of the answers to the last asking, for the notes
+    std::optional<Time> redialAt_;   // the next call to a server that refused or went
+    std::optional<Time> lastAsked_;  // the last opening
+    std::optional<Time> madeAt_;     // the connection
+
     NoteHandler tell_;
     Rfc2217Codec codec_;
     LineFormatExchange exchange_;

@@ -34,6 +34,14 @@ std::optional<char> KeyCodeOfLegend(std::string_view legend) {
     return std::nullopt;
 }
 
+std::string LegendOfKeyCode(char code) {
+    if (std::isdigit(static_cast<unsigned char>(code)) != 0) return std::string(1, code);
+    if (code == kPointCode) return ".";
+    for (const auto& [word, wordCode] : kWordKeys)
+        if (wordCode == code) return std::string(word);
+    return {};
+}
+
 std::optional<char> KeyCodeOfTyped(char character) {
     if (std::isdigit(static_cast<unsigned char>(character)) != 0) return character;
     switch (character) {

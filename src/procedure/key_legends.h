@@ -14,6 +14,10 @@ std::optional<char> KeyCodeOfLegend(std::string_view legend);
 // point, with "-" and "+" for the down and up keys as on the PC's keyboard.
 std::optional<char> KeyCodeOfTyped(char character);
 
+// The legend a procedure names a key code's key by: "7", ".", "MENU"...;
+// empty for a code no key carries.
+std::string LegendOfKeyCode(char code);
+
 // The legends, for messages: "0-9 . LEFT UP DOWN MENU ENT".
 inline constexpr std::string_view kKeyLegendList = "\"0\"-\"9\", \".\", LEFT, UP, DOWN, MENU, ENT";
 

@@ -151,11 +151,17 @@ int ProcedureRun::Bound(lua_State* state) {
 void ProcedureRun::Register() {
     lua_State* state = sandbox_->Main();
     const luaL_Reg calls[] = {
-        {"press", &Bound<&ProcedureRun::Press>},      {"type", &Bound<&ProcedureRun::Type>},
-        {"wait_for", &Bound<&ProcedureRun::WaitFor>}, {"expect", &Bound<&ProcedureRun::Expect>},
-        {"screen", &Bound<&ProcedureRun::Screen>},    {"read", &Bound<&ProcedureRun::Read>},
-        {"note", &Bound<&ProcedureRun::Note>},        {"sleep", &Bound<&ProcedureRun::Sleep>},
-        {"fail", &Bound<&ProcedureRun::Fail>},        {"pattern", &Bound<&ProcedureRun::Pattern>},
+        {"press", &Bound<&ProcedureRun::Press>},
+        {"type", &Bound<&ProcedureRun::Type>},
+        {"wait_for", &Bound<&ProcedureRun::WaitFor>},
+        {"expect", &Bound<&ProcedureRun::Expect>},
+        {"screen", &Bound<&ProcedureRun::Screen>},
+        {"next_screen", &Bound<&ProcedureRun::NextScreen>},
+        {"read", &Bound<&ProcedureRun::Read>},
+        {"note", &Bound<&ProcedureRun::Note>},
+        {"sleep", &Bound<&ProcedureRun::Sleep>},
+        {"fail", &Bound<&ProcedureRun::Fail>},
+        {"pattern", &Bound<&ProcedureRun::Pattern>},
         {"print", &Bound<&ProcedureRun::Print>},
     };
     for (const luaL_Reg& call : calls) {
@@ -360,6 +366,7 @@ int ProcedureRun::ExpectationCall(lua_State* state, bool waitPastChanges) {
     expectation_ = expectation;
     expectedFrom_ = session_.Reading();
     waitPastChanges_ = waitPastChanges;
+    nextScreen_ = false;
     WaitUntil(Wait::screen, clock_.Now() + Seconds(expectation.timeoutSeconds));
     return kYield;
 }
@@ -399,6 +406,13 @@ void ProcedureRun::OnDisplayChanged() {
         return;
     }
     const DisplayReading& shown = session_.Reading();
+    if (nextScreen_) {
+        if (shown == expectedFrom_) return;
+        EndStep(true);
+        PushScreen(sandbox_->Thread());
+        ResumeWith(1);
+        return;
+    }
     std::string error;
     if (Matches(sandbox_->Main(), expectation_, shown, &error)) {
         EndStep(true);
@@ -415,19 +429,48 @@ void ProcedureRun::OnDisplayChanged() {
 }
 
 int ProcedureRun::Screen(lua_State* state) {
+    PushScreen(state);
+    return 1;
+}
+
+// The rows as shown, at the display's full width, so that the cursor's
+// column points into them.
+void ProcedureRun::PushScreen(lua_State* state) const {
     const DisplayReading& shown = session_.Reading();
-    const std::string row1 = ComparedRow(shown.row1);
-    const std::string row2 = ComparedRow(shown.row2);
+    const QByteArray row1 = shown.row1.toUtf8();
+    const QByteArray row2 = shown.row2.toUtf8();
     lua_createtable(state, 0, 3);
-    lua_pushlstring(state, row1.data(), row1.size());
+    lua_pushlstring(state, row1.constData(), static_cast<std::size_t>(row1.size()));
     lua_setfield(state, -2, "row1");
-    lua_pushlstring(state, row2.data(), row2.size());
+    lua_pushlstring(state, row2.constData(), static_cast<std::size_t>(row2.size()));
     lua_setfield(state, -2, "row2");
     if (shown.cursor) {
         lua_pushinteger(state, *shown.cursor + 1);
         lua_setfield(state, -2, "cursor");
     }
-    return 1;
+}
+
+int ProcedureRun::NextScreen(lua_State* state) {
+    double seconds = kExpectSeconds;
+    if (lua_istable(state, 1)) {
+        lua_getfield(state, 1, "timeout");
+        if (!lua_isnil(state, -1))
+            seconds = lua_type(state, -1) == LUA_TNUMBER ? lua_tonumber(state, -1) : -1;
+        lua_pop(state, 1);
+    } else if (!lua_isnone(state, 1)) {
+        seconds = -1;
+    }
+    if (!(seconds >= 0) || seconds > 86400)
+        return ArgumentError("next_screen: give its time-out as next_screen{timeout = 5}");
+    if (!CanWait(state, "next_screen")) return kError;
+    BeginStep(QStringLiteral("next_screen"));
+    expectation_ = {};
+    expectation_.timeoutSeconds = seconds;
+    expectedFrom_ = session_.Reading();
+    nextScreen_ = true;
+    waitPastChanges_ = true;
+    WaitUntil(Wait::screen, clock_.Now() + Seconds(seconds));
+    return kYield;
 }
 
 int ProcedureRun::Read(lua_State* state) {
@@ -586,6 +629,13 @@ void ProcedureRun::OnTimeOut() {
                     .arg(LinkState()));
             return;
         case Wait::screen:
+            if (nextScreen_) {
+                StepFailed(QStringLiteral("next_screen: the display did not change within %1 s; it "
+                                          "showed %2")
+                               .arg(SecondsText(expectation_.timeoutSeconds),
+                                    Shown(expectation_, session_.Reading())));
+                return;
+            }
             StepFailed(
                 QStringLiteral("%1 %2: not shown within %3 s; the display showed %4")
                     .arg(waitPastChanges_ ? QStringLiteral("wait_for") : QStringLiteral("expect"),

@@ -92,6 +92,8 @@ private:
     int WaitFor(lua_State* state);
     int Expect(lua_State* state);
     int Screen(lua_State* state);
+    int NextScreen(lua_State* state);
+    void PushScreen(lua_State* state) const;
     int Read(lua_State* state);
     int Note(lua_State* state);
     int Sleep(lua_State* state);
@@ -142,6 +144,7 @@ private:
     QString keyInFlight_;
     bool typing_ = false;
     bool waitPastChanges_ = false;  // wait_for; expect looks at the next change only
+    bool nextScreen_ = false;       // next_screen: any change of the rows
     bool linkWasDown_ = false;      // the run waited for the link, so waits for its first screen
     bool insideLua_ = false;
     struct End {

@@ -116,6 +116,7 @@ void PanelSession::PressKey(char code) {
     link_.QueueCommand(KeyCommand(code));
     keysWaiting_ = true;
     drive_->Replan();
+    emit keyPressed(code);
 }
 
 bool PanelSession::TypeKey(char code) {
@@ -123,6 +124,7 @@ bool PanelSession::TypeKey(char code) {
     const bool taken = link_.TypeKey(KeyCommand(code));
     keysWaiting_ = keysWaiting_ || taken;
     drive_->Replan();
+    if (taken) emit keyPressed(code);
     return taken;
 }
 

@@ -129,6 +129,9 @@ signals:
     // Every key pressed or typed has gone to the instrument: none waits to
     // be sent. Told after the tick that sent the last one.
     void keysSent();
+    // A key clicked or typed (and taken), by its command's code: what a
+    // recording of the user's steps writes.
+    void keyPressed(char code);
     // A trace or recording file could not be opened or written: the text
     // names the file and the reason. Told after the tick that found it,
     // never from inside one.

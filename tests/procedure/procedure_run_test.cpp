@@ -110,7 +110,9 @@ if screen().cursor ~= nil then fail("a cursor in the menu") end
 press("ENT")
 wait_for{row1 = pattern"SET$"}
 local shown = screen()
-if shown.cursor == nil or shown.row2 ~= "2.0" then fail("editing: " .. shown.row2) end
+if shown.cursor == nil or shown.row2:match("^%s*(.-)%s*$") ~= "2.0" or #shown.row2 ~= 20 then
+  fail("editing: " .. shown.row2 .. " at " .. tostring(shown.cursor))
+end
 wait_for{cursor = shown.cursor}
 press("MENU", "MENU")
 )lua",
@@ -124,6 +126,17 @@ press("ENT")
 wait_for{row1 = "12 DAMPING", row2 = "12.5 s"}
 )lua",
              RunOutcome::passed, 0, ""},
+        Case{
+            "NextScreenWaitsForAChange", R"lua(
+press("MENU")
+wait_for{row1 = "11 UNIT"}
+press("DOWN")
+local shown = next_screen()
+if not shown.row1:find("12 DAMPING", 1, true) or #shown.row1 ~= 20 then fail(shown.row1) end
+next_screen{timeout = 1}
+)lua",
+            RunOutcome::failed, 7,
+            R"(next_screen: the display did not change within 1 s; it showed row 1 "12 DAMPING", row 2 "2.0 s")"},
         Case{"ARunawayLoop", "\npress(\"MENU\")\nwhile true do end\n", RunOutcome::failed, 3,
              "Lua instructions without a step"},
         Case{"ALoopThatWaits", R"lua(

@@ -20,6 +20,9 @@ struct Option {
     bool valueOptional = false;
     // An option that may be given again and again, each value kept.
     std::vector<std::string> CommandLine::*values = nullptr;
+    // Values the option takes one after the other ("--compare A B"), into
+    // values.
+    int valueCount = 1;
 };
 
 constexpr Option kOptions[] = {
@@ -47,6 +50,22 @@ constexpr Option kOptions[] = {
      nullptr, nullptr, false, &CommandLine::ports},
     {"--set", "NAME=VALUE", "give the procedure params.NAME = VALUE (again for more)", nullptr,
      nullptr, false, &CommandLine::sets},
+    {"--params", "FILE",
+     "run on each unit FILE names (CSV: a header, a \"port\" column of COMn, a column a param) "
+     "with its row's params, or on the --port ports given, each needing its row",
+     nullptr, &CommandLine::paramsFile},
+    {"--report", "PATH",
+     "write each run's report as PATH.json and PATH.html, or named by procedure, port, tag and "
+     "time in the folder PATH",
+     nullptr, &CommandLine::reportPath},
+    {"--verify-audit", "[=FILE]",
+     "check the chain of the audit trail of procedure runs (the user's own, or FILE), and end; "
+     "status 0 whole, 1 broken",
+     nullptr, &CommandLine::verifyAudit, true},
+    {"--compare", "A.json B.json",
+     "list the values two run reports noted, each same or different, and end; status 0 all the "
+     "same, 1 any different, 2 a report unread",
+     nullptr, nullptr, false, &CommandLine::compare, 2},
     {"--help", "", "print this list, and end", &CommandLine::help},
     {"--version", "", "print the version, and end", &CommandLine::version},
 };
@@ -106,6 +125,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.ignored.emplace_back(argument);
         } else if (option->flag != nullptr) {
             line.*(option->flag) = true;
+        } else if (option->valueCount > 1) {
+            int taken = 0;
+            for (; taken < option->valueCount && i + 1 < argc &&
+                   !std::string_view(argv[i + 1]).starts_with("--");
+                 ++taken)
+                Store(line, *option, argv[++i]);
+            if (joined || (taken < option->valueCount && line.refused.empty()))
+                line.refused = MissingValueLine(*option, i + 1 < argc ? argv[i + 1] : "");
         } else if (option->valueOptional) {
             line.*(option->value) = joined ? std::string(argument.substr(equals + 1)) : "";
         } else if (joined && equals + 1 < argument.size()) {

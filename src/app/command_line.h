@@ -23,6 +23,10 @@ struct CommandLine {
     std::optional<std::string> run;          // "--run FILE": a procedure, with no window
     std::vector<std::string> ports;          // "--port COMn", each as given
     std::vector<std::string> sets;           // "--set NAME=VALUE", each as given
+    std::optional<std::string> paramsFile;   // "--params FILE": a batch's units and their params
+    std::optional<std::string> reportPath;   // "--report PATH": where runs' reports go
+    std::optional<std::string> verifyAudit;  // "--verify-audit[=FILE]": "" for the user's own
+    std::vector<std::string> compare;        // "--compare A.json B.json"
     std::vector<std::string> ignored;        // verbatim, in the order given
     // The line that refuses the command line, ending in a newline: an option
     // without its value. Empty when the line stands.

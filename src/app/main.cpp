@@ -17,6 +17,7 @@
 #include "app/list_ports.h"
 #include "app/network_port_option.h"
 #include "app/raise_requests.h"
+#include "app/records_commands.h"
 #include "app/second_copy.h"
 #include "panel/error_box.h"
 #include "panel/error_texts.h"
@@ -137,7 +138,8 @@ int main(int argc, char** argv) {
     using namespace vantiro;
     const CommandLine commandLine = ParseCommandLine(argc, argv);
     if (commandLine.help || commandLine.version || commandLine.listPorts ||
-        commandLine.networkPort || commandLine.run || !commandLine.refused.empty())
+        commandLine.networkPort || commandLine.run || commandLine.verifyAudit ||
+        !commandLine.compare.empty() || !commandLine.refused.empty())
         UseStartersConsole();
     std::fputs(IgnoredLine(commandLine.ignored).c_str(), stderr);
     if (!commandLine.refused.empty()) {
@@ -164,6 +166,9 @@ int main(int argc, char** argv) {
         std::fputs(errors.c_str(), stderr);
         return status;
     }
+    if (commandLine.verifyAudit) return VerifyAuditCommand(*commandLine.verifyAudit);
+    if (!commandLine.compare.empty())
+        return CompareReportsCommand(commandLine.compare.at(0), commandLine.compare.at(1));
     if (commandLine.run) return RunHeadless(commandLine, argv[0]);
     // Qt sees the program's name only: its own options ("-platform",
     // "-reverse", ...) are ignored like any other argument, so none can

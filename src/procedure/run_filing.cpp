@@ -7,6 +7,11 @@
 #include <QSaveFile>
 #include <QSysInfo>
 
+#ifndef Q_OS_WIN
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace vantiro {
 namespace {
 
@@ -32,8 +37,14 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QStringList& probl
 }  // namespace
 
 QString UserName() {
-    const QString user = qEnvironmentVariable("USER");
-    return user.isEmpty() ? qEnvironmentVariable("USERNAME") : user;
+#ifdef Q_OS_WIN
+    return qEnvironmentVariable("USERNAME");
+#else
+    // The account the program runs as, not what the environment claims.
+    if (const passwd* account = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(account->pw_name);
+    return qEnvironmentVariable("USER");
+#endif
 }
 
 QString HostName() {

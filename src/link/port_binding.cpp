@@ -76,7 +76,16 @@ void PortBinding::OpenPort() {
     portOpen_ = true;
     mayReopen_ = false;
     whyNotOpen_ = {};
-    if (!lastReport_.empty()) Report(port + " is open");
+    openToTell_ = !lastReport_.empty();
+    TellOpened();
+}
+
+// Once bytes reach the line: a port on the network may still be making its
+// connection, which can yet fail, and until then the last reason stands.
+void PortBinding::TellOpened() {
+    if (!openToTell_ || !portOpen_ || !device_.Connected()) return;
+    openToTell_ = false;
+    Report("COM" + std::to_string(device_.PortNo()) + " is open");
     lastReport_.clear();
 }
 
@@ -92,15 +101,23 @@ void PortBinding::CloseDevice() {
 }
 
 bool PortBinding::NoticeVanishedDevice() {
+    TellOpened();
     if (!DeviceGone()) return false;
     portOpen_ = false;
     mayReopen_ = true;
+    openToTell_ = false;
     const std::string description = device_.Description();
-    whyNotOpen_ = {"the device went away (unplugged?)", PortRefusal::absent, description};
+    // A connection that drops is no adapter pulled out.
+    const bool network = device_.OverNetwork();
+    whyNotOpen_ =
+        network
+            ? PortProblem{"the connection was lost", PortRefusal::unreachable, description}
+            : PortProblem{"the device went away (unplugged?)", PortRefusal::absent, description};
     if (observer_) observer_->PortLost(static_cast<uint32_t>(device_.PortNo()), description);
     Report("COM" + std::to_string(device_.PortNo()) +
            (description.empty() ? "" : " (" + description + ")") +
-           " went away (unplugged?); trying to open it again every second");
+           (network ? " lost its connection; connecting again every second"
+                    : " went away (unplugged?); trying to open it again every second"));
     return true;
 }
 

@@ -37,6 +37,8 @@ public:
     // True, once, when the device has gone away under the open port and the
     // component has closed it: from then on the port counts as not open, as
     // after a refused opening. A port held closed by ClosePort has not gone.
+    // Called at every supervisor tick, it also tells that a port on the
+    // network, open since its last refusal, has made its connection.
     bool NoticeVanishedDevice();
     // Whether the next NoticeVanishedDevice will notice: the device has gone
     // and nothing has noticed yet.
@@ -65,6 +67,7 @@ public:
 
 private:
     void CloseDevice();
+    void TellOpened();
     // Tells the line unless it repeats the last one.
     void Report(const std::string& line);
 
@@ -75,7 +78,8 @@ private:
     bool portOpen_ = false;
     bool heldClosed_ = false;  // by ClosePort, until the next OpenPort
     bool mayReopen_ = false;
-    std::string lastReport_;  // empty while the port opens
+    std::string lastReport_;   // empty while the port opens
+    bool openToTell_ = false;  // open after a report, not yet connected
     PortProblem whyNotOpen_;
 };
 

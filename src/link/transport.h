@@ -151,6 +151,13 @@ public:
     using NoteHandler = std::function<void(const std::string& note)>;
     virtual void SetNoteHandler(NoteHandler) {}
 
+    // A port on the network: an opening counts as open at once while the
+    // connection is made in the background (it may yet fail), and what ends
+    // it is a lost connection, not a device gone. A port on a device is
+    // connected whenever it is open.
+    virtual bool OverNetwork() const { return false; }
+    virtual bool Connected() const { return Active(); }
+
     // What the port last opened, or tried to, is, for people: the device and
     // the adapter behind it ("/dev/ttyUSB0 - FT232R USB UART (opened as
     // /dev/serial/by-id/...)"), or the address it reaches. Empty when there

@@ -39,6 +39,8 @@ public:
         network_->SetNoteHandler(std::move(handler));
     }
     std::string Description() const override;
+    bool OverNetwork() const override { return current_->OverNetwork(); }
+    bool Connected() const override { return current_->Connected(); }
 
 private:
     // Leaves the other transport closed; what it still held is not for this port.

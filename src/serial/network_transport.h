@@ -105,8 +105,9 @@ public:
     void SetNoteHandler(NoteHandler handler) override { tell_ = std::move(handler); }
     std::string Description() const override;
 
-    // Whether the connection is made; for people and tests.
-    bool Connected() const { return state_ >= State::connected; }
+    // Whether the connection is made.
+    bool Connected() const override { return state_ >= State::connected; }
+    bool OverNetwork() const override { return true; }
 
 private:
     using Time = NetworkClock::Time;

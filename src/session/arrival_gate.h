@@ -45,6 +45,8 @@ public:
     LineControl* Line() override { return port_.Line(); }
     ArrivalNotice* Arrivals() override { return port_.Arrivals(); }
     std::string Description() const override { return port_.Description(); }
+    bool OverNetwork() const override { return port_.OverNetwork(); }
+    bool Connected() const override { return active_ && port_.Connected(); }
 
 private:
     Transport& port_;

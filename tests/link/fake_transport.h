@@ -59,6 +59,8 @@ public:
         if (purgeDrops) rx.clear();
     }
     LineControl* Line() override { return hasLine ? this : nullptr; }
+    bool OverNetwork() const override { return overNetwork; }
+    bool Connected() const override { return active_ && connected; }
     void SetNoteHandler(NoteHandler handler) override { tell = std::move(handler); }
 
     int Read(uint8_t* buffer, int max) override {
@@ -112,8 +114,10 @@ public:
     int openCount = 0;
     NoteHandler tell;  // as the session set it
     int purgeCount = 0;
-    bool purgeDrops = false;  // a purge also empties rx (bytes waiting on the line)
-    bool hasLine = true;      // false: a socket without a line format
+    bool purgeDrops = false;   // a purge also empties rx (bytes waiting on the line)
+    bool hasLine = true;       // false: a socket without a line format
+    bool overNetwork = false;  // a port on the network: open before it is connected
+    bool connected = true;     // the connection an open port on the network waits for
     std::deque<uint8_t> rx, tx;
     std::vector<std::string> writes;                 // what reached the line, one entry per Write
     std::function<void(const std::string&)> onLine;  // the instrument's ear

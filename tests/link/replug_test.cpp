@@ -176,6 +176,36 @@ TEST_F(Replug, EachReasonIsWrittenOnceNotOnEveryTry) {
     link.SetObserver(nullptr);
 }
 
+// A port on the network counts as open while its connection is being made,
+// which may yet fail: it is told open only once connected, and a connection
+// that drops is told as such, not as an adapter pulled out.
+TEST_F(Replug, APortOnTheNetworkIsToldOpenOnceConnectedAndLostInItsWords) {
+    device.overNetwork = true;
+    device.failOpen = true;
+    device.refusalText = "cannot find the host plc-gw";
+    device.refusal = PortRefusal::hostNotFound;
+    ReportLog reports;
+    link.SetObserver(&reports);
+    Start(9600);
+    Ticks(5);
+    device.failOpen = false;
+    device.connected = false;  // opened, the lookup still going
+    Ticks(30);
+    EXPECT_TRUE(link.PortOpen());
+    EXPECT_EQ(reports.Take(),
+              "vantiro: cannot open COM1: cannot find the host plc-gw (trying again every "
+              "second)\n");
+    device.connected = true;
+    Ticks(1);
+    EXPECT_EQ(reports.Take(), "vantiro: COM1 is open\n");
+
+    device.Unplug();  // the server went: the port closed itself
+    Ticks(1);
+    EXPECT_EQ(reports.Take(), "vantiro: COM1 lost its connection; connecting again every second\n");
+    EXPECT_EQ(link.WhyPortNotOpen(), "the connection was lost");
+    link.SetObserver(nullptr);
+}
+
 TEST_F(Replug, ARefusedLineFormatIsWrittenWithoutPromisingATry) {
     device.failOpen = true;
     device.refusal = PortRefusal::settingsRefused;

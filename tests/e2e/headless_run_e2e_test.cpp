@@ -168,6 +168,42 @@ TEST(HeadlessRunLock, TwoOnOnePort) {
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardOutput().toStdString();
 }
 
+// The examples in the tree, against the simulator: the walk reads every
+// setting, the set-up sets some from params and reads them back, and a
+// second walk finds them.
+TEST(Examples, SetUpAndWalk) {
+    HeadlessRig rig;
+    ASSERT_FALSE(rig.sim_->device().isEmpty());
+    const QString examples = QStringLiteral(VANTIRO_EXAMPLES_DIR);
+    const HeadlessRig::Ran walk = rig.Run({"--run", examples + "/menu_walk.lua", "--port", "COM2"});
+    EXPECT_EQ(walk.status, 0) << walk.out.toStdString() << walk.err.toStdString();
+    for (const char* setting : {"noted 11 UNIT = kPa\n", "noted 12 DAMPING = 2.0 s\n",
+                                "noted 31 TAG = PT-101\n", "noted 63 LANGUAGE = English\n"})
+        EXPECT_TRUE(walk.out.contains(QString::fromUtf8(setting))) << walk.out.toStdString();
+
+    const HeadlessRig::Ran setUp =
+        rig.Run({"--run", examples + "/set_up_transmitter.lua", "--port", "COM2", "--set",
+                 "unit=bar", "--set", "range_lo=0.5", "--set", "range_hi=2.5", "--set", "damping=4",
+                 "--set", "tag=TT-42"});
+    EXPECT_EQ(setUp.status, 0) << setUp.out.toStdString() << setUp.err.toStdString();
+    EXPECT_TRUE(setUp.out.contains(QStringLiteral("noted 22 RANGE HI = 2.5000 bar\n")))
+        << setUp.out.toStdString();
+
+    const HeadlessRig::Ran again =
+        rig.Run({"--run", examples + "/menu_walk.lua", "--port", "COM2"});
+    EXPECT_EQ(again.status, 0) << again.out.toStdString();
+    for (const char* setting : {"noted 11 UNIT = bar\n", "noted 12 DAMPING = 4.0 s\n",
+                                "noted 21 RANGE LO = 0.5000 bar\n", "noted 31 TAG = TT-42\n"})
+        EXPECT_TRUE(again.out.contains(QString::fromUtf8(setting))) << again.out.toStdString();
+
+    // Asked for what the instrument does not take, it fails and says so.
+    const HeadlessRig::Ran refused = rig.Run(
+        {"--run", examples + "/set_up_transmitter.lua", "--port", "COM2", "--set", "damping=99"});
+    EXPECT_EQ(refused.status, 1) << refused.out.toStdString();
+    EXPECT_TRUE(refused.out.contains(QStringLiteral("12 DAMPING refused 99")))
+        << refused.out.toStdString();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

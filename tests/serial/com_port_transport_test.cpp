@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "fake_instrument.h"
 #include "fake_transport.h"
 #include "link/device_link.h"
+#include "manual_network_clock.h"
 #include "scratch_dir.h"
 
 using namespace vantiro;
@@ -29,11 +29,12 @@ protected:
         port = std::make_unique<ComPortTransport>(
             scratch.path().string(), std::move(fake),
             std::make_unique<NetworkTransport>(NetworkTransport::HostLookup{},
-                                               NetworkTransport::TimeLimits{1500, 300}));
+                                               NetworkTransport::TimeLimits{1500, 300}, &clock));
         port->SetPortNo(3);
     }
     void Entry(const std::string& text) { std::ofstream(scratch.path() / "COM3") << text; }
 
+    ManualNetworkClock clock;
     ScratchDir scratch;
     FakeTransport* serial;
     std::unique_ptr<ComPortTransport> port;
@@ -115,18 +116,18 @@ private:
 
 class LinkOverNetwork : public ComPortTransportTest {
 protected:
-    // The link's two ticks in real time, the instrument answering between them.
+    // The link's two ticks for ms on the port's clock, the instrument
+    // answering between them once the network has carried what it has.
     bool RunUntil(const std::function<bool()>& done, int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        int tick = 0;
-        while (!done()) {
-            if (clock.elapsed() > ms) return false;
-            WaitFor([] { return false; }, 20);
+        for (int tick = 1; !done(); ++tick) {
+            if (tick * 40 > ms) return false;
+            Turns();
+            if (server) server->AwaitQuiet();
             if (instrument) instrument->Serve();
-            WaitFor([] { return false; }, 20);
+            if (server) server->AwaitQuiet();
+            clock.Advance(40);
             link.Timer0Timer();
-            if (++tick % 5 == 0) {  // 100 ms of Timer1 on the 40 ms grid, near enough
+            if (tick % 5 == 0) {  // 100 ms of Timer1 on the 40 ms grid, near enough
                 link.Timer1Timer();
                 link.Timer1Timer();
             }
@@ -140,17 +141,19 @@ protected:
 
     FakeDisplay display;
     DeviceLink link{*port, display};
+    std::unique_ptr<FakeDeviceServer> server;
     std::unique_ptr<InstrumentBehindServer> instrument;
 };
 
 TEST_F(LinkOverNetwork, FoundMirroredLostAndFoundAgain) {
-    auto server = std::make_unique<FakeDeviceServer>(true);
+    server = std::make_unique<FakeDeviceServer>(true);
     const uint16_t at = server->Port();
     instrument = std::make_unique<InstrumentBehindServer>(*server);
     Entry("rfc2217://127.0.0.1:" + std::to_string(at) + "\n");
     link.SetActiveSettings({3, 9600, 0, 8, 2});
     link.OpenPort();
     ASSERT_TRUE(link.PortOpen());
+    ASSERT_TRUE(WaitFor([&] { return server->HasClient(); }));
     ASSERT_TRUE(RunUntil([&] { return Mirrors(); }, 20000)) << display.Row1() << display.Row2();
     EXPECT_EQ(link.ActiveSettings().baud, 2400u);
 

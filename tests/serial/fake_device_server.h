@@ -1,5 +1,7 @@
 #pragma once
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -23,6 +25,12 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+// Lets the event loop take what the system already holds, without waiting
+// for anything more.
+inline void Turns(int count = 3) {
+    for (int i = 0; i < count; ++i) QCoreApplication::processEvents();
 }
 
 // A device server on 127.0.0.1 for the tests: one client at a time, whose
@@ -55,6 +63,34 @@ public:
     void Send(const std::string& bytes) {
         client_->write(bytes.data(), static_cast<qint64>(bytes.size()));
         client_->flush();
+    }
+    // Whether everything sent has reached the client's system, which has
+    // acknowledged it: one turn of the client's event loop then reads it.
+    bool Delivered() const {
+        if (!client_) return true;
+        if (client_->bytesToWrite() > 0) return false;
+        int unacknowledged = 0;
+        ioctl(static_cast<int>(client_->socketDescriptor()), SIOCOUTQ, &unacknowledged);
+        return unacknowledged == 0;
+    }
+    // Returns once the client's event loop has taken everything sent.
+    void AwaitDelivered() {
+        WaitFor([this] { return Delivered(); });
+        Turns();
+    }
+    // Whether everything of the client's that has reached this system has
+    // been taken apart.
+    bool CaughtUp() const {
+        if (!client_) return true;
+        int waiting = 0;
+        ioctl(static_cast<int>(client_->socketDescriptor()), FIONREAD, &waiting);
+        return waiting == 0 && client_->bytesAvailable() == 0;
+    }
+    // Returns once both sides have taken what the other has sent.
+    void AwaitQuiet() {
+        Turns();
+        WaitFor([this] { return CaughtUp() && Delivered(); });
+        Turns();
     }
     // The line's bytes for an RFC 2217 client: 0xFF doubled.
     void SendData(const std::string& data) {

@@ -50,9 +50,8 @@ public:
     }
     void LoseDevice() override { server.DropClient(); }
     bool Await(const std::function<bool()>& done) override { return WaitFor(done); }
-    void Settle() override {
-        WaitFor([] { return false; }, 100);
-    }
+    // Everything the server sent is taken in; nothing is waited for beyond it.
+    void Settle() override { server.AwaitDelivered(); }
 
     NetworkAddress Address() const {
         return {rfc2217 ? NetworkAddress::Protocol::rfc2217 : NetworkAddress::Protocol::socket,

@@ -1,4 +1,6 @@
-// The network port against a device server of the test's own on 127.0.0.1.
+// The network port against a device server of the test's own on 127.0.0.1,
+// its waits on a clock the tests move by hand: nothing sleeps, and no test
+// measures the time it takes.
 #include "serial/network_transport.h"
 
 #include <gtest/gtest.h>
@@ -6,10 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <string>
 
 #include "fake_device_server.h"
+#include "manual_network_clock.h"
 
 using namespace vantiro;
 using namespace vantiro::telnet;
@@ -58,19 +60,23 @@ void Open(NetworkTransport& port, TBaudRate baud = br2400, TParity parity = ptNo
     port.Purge();
 }
 
+// Whether a connection is being made: a call that made none leaves none.
+bool Calling(const NetworkTransport& port) {
+    return port.Description().find(", connecting") != std::string::npos;
+}
+
 std::string Value(uint32_t baud) {
     return {char(baud >> 24), char(baud >> 16), char(baud >> 8), char(baud)};
 }
 
 TEST(NetworkTransport, OpensAtOnceAndSendsOnlyOnceTheLineIsSet) {
     FakeDeviceServer server(true);
-    NetworkTransport port({}, kShort);
+    ManualNetworkClock clock;
+    NetworkTransport port({}, kShort, &clock);
     port.SetAddress(Rfc2217At(server.Port()));
-    QElapsedTimer clock;
-    clock.start();
+    // Open before the event loop has turned once, and held.
     Open(port);
     Write(port, "\r\r\rDL\r");
-    EXPECT_LT(clock.elapsed(), 100);
     EXPECT_TRUE(port.Active());
     ASSERT_TRUE(WaitFor([&] { return server.data.size() >= 6; }));
     EXPECT_EQ(server.data, "\r\r\rDL\r");
@@ -116,7 +122,8 @@ TEST(NetworkTransport, OpensAtOnceAndSendsOnlyOnceTheLineIsSet) {
 // connection and asks for the new rate before the next byte.
 TEST(NetworkTransport, ReopeningAsksAgainOnTheSameConnection) {
     FakeDeviceServer server(true);
-    NetworkTransport port({}, kShort);
+    ManualNetworkClock clock;
+    NetworkTransport port({}, kShort, &clock);
     port.SetAddress(Rfc2217At(server.Port()));
     Open(port, br9600);
     Write(port, "one");
@@ -163,30 +170,37 @@ TEST_P(ServerAnswers, NamedAndTheLinkGoesOn) {
     // Long enough that an opening not held back is told from one that is,
     // on a busy machine too.
     constexpr NetworkTransport::TimeLimits kLimits{1500, 1200};
-    NetworkTransport port({}, kLimits);
-    std::vector<std::pair<std::string, qint64>> told;
-    QElapsedTimer clock;
-    port.SetNoteHandler([&](const std::string& note) { told.emplace_back(note, clock.elapsed()); });
+    ManualNetworkClock clock;
+    NetworkTransport port({}, kLimits, &clock);
+    std::vector<std::pair<std::string, NetworkClock::Time>> told;
+    port.SetNoteHandler([&](const std::string& note) { told.emplace_back(note, clock.Now()); });
     port.SetAddress(Rfc2217At(server.Port()));
-    clock.start();
     Open(port);
     Write(port, "probe");
-    ASSERT_TRUE(WaitFor([&] { return server.data == "probe"; }));
-    ASSERT_TRUE(WaitFor([&] { return !told.empty(); }, 2000));
+    // The line format asked, the purge after it, and the answers taken in.
+    ASSERT_TRUE(WaitFor([&] { return server.Got(kPurgeData); }));
+    server.AwaitDelivered();
+    if (GetParam().toldAtOnce) {
+        ASSERT_TRUE(WaitFor([&] { return server.data == "probe"; }));
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.front().second, NetworkClock::Time(0));
+    } else {
+        EXPECT_TRUE(told.empty());
+        Turns();
+        EXPECT_EQ(server.data, "") << "held while answers are awaited";
+        clock.Advance(kLimits.answerMs - 1);
+        EXPECT_TRUE(told.empty());
+        clock.Advance(1);
+        ASSERT_TRUE(WaitFor([&] { return server.data == "probe"; }));
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.front().second, NetworkClock::Time(kLimits.answerMs));
+    }
     EXPECT_EQ(told.front().first, GetParam().told);
-    if (GetParam().toldAtOnce)
-        EXPECT_LT(told.front().second, kLimits.answerMs / 2);
-    else
-        EXPECT_GE(told.front().second, kLimits.answerMs / 2);
-    ASSERT_TRUE(WaitFor(
-        [&] { return port.Description().find(GetParam().note) != std::string::npos; }, 2000))
-        << port.Description();
-    // The next opening is not held back.
+    EXPECT_NE(port.Description().find(GetParam().note), std::string::npos) << port.Description();
+    // The next opening is not held back: the clock stands still.
     Open(port);
-    clock.restart();
     Write(port, "again");
     ASSERT_TRUE(WaitFor([&] { return server.data == "probeagain"; }));
-    EXPECT_LT(clock.elapsed(), kLimits.answerMs / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -229,21 +243,31 @@ TEST(NetworkTransport, AnswersAreWaitedForAcrossReopenings) {
     FakeDeviceServer server(true);
     server.unanswered = {kSetStopSize};
     constexpr NetworkTransport::TimeLimits kLimits{1500, 600};
-    NetworkTransport port({}, kLimits);
+    ManualNetworkClock clock;
+    NetworkTransport port({}, kLimits, &clock);
     std::vector<std::string> told;
     port.SetNoteHandler([&](const std::string& note) { told.push_back(note); });
     port.SetAddress(Rfc2217At(server.Port()));
-    QElapsedTimer clock;
-    clock.start();
+    const auto askings = [&] {
+        size_t count = 0;
+        for (const FakeDeviceServer::Command& command : server.commands)
+            count += command.code == kSetBaudRate;
+        return count;
+    };
     Open(port, br9600);
     Write(port, "probe");
+    // A search step every 100 ms, each asking again.
     const TBaudRate steps[] = {br19200, br14400, br9600, br4800, br2400};
-    for (size_t step = 0; server.data.empty() && clock.elapsed() < 3000; ++step) {
-        WaitFor([&] { return !server.data.empty(); }, 100);
-        if (server.data.empty()) Open(port, steps[step % std::size(steps)]);
+    for (int waited = 0; waited < kLimits.answerMs; waited += 100) {
+        const size_t asked = static_cast<size_t>(waited / 100) + 1;
+        ASSERT_TRUE(WaitFor([&] { return askings() == asked; }));
+        server.AwaitDelivered();
+        Turns();
+        EXPECT_EQ(server.data, "") << "held at " << waited << " ms";
+        clock.Advance(100);
+        if (waited + 100 < kLimits.answerMs) Open(port, steps[asked % std::size(steps)]);
     }
-    EXPECT_EQ(server.data, "probe");
-    EXPECT_LT(clock.elapsed(), kLimits.answerMs + 400);
+    ASSERT_TRUE(WaitFor([&] { return server.data == "probe"; }));
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.front(),
               "the server set 9600 baud, 8 data bits, no parity; no answer for the stop bits");
@@ -251,7 +275,8 @@ TEST(NetworkTransport, AnswersAreWaitedForAcrossReopenings) {
 
 TEST(NetworkTransport, PlainSocketCarriesBytesAsTheyAre) {
     FakeDeviceServer server(false);
-    NetworkTransport port({}, kShort);
+    ManualNetworkClock clock;
+    NetworkTransport port({}, kShort, &clock);
     port.SetAddress(SocketAt(server.Port()));
     Open(port);
     Write(port,
@@ -262,24 +287,24 @@ TEST(NetworkTransport, PlainSocketCarriesBytesAsTheyAre) {
               "a\xff"
               "b");
     server.Send(std::string(300, '\xff'));
-    std::string got;
-    WaitFor([&] { return (got += ReadAll(port)).size() >= 300; }, 500);
+    server.AwaitDelivered();
     // The receive queue keeps the first 255.
-    EXPECT_EQ(got, std::string(255, '\xff'));
+    EXPECT_EQ(ReadAll(port), std::string(255, '\xff'));
 }
 
 // Bytes written while the port is closed go out first at the next opening;
 // bytes the line brings while it is closed are not received.
 TEST(NetworkTransport, QueuesAcrossClosing) {
     FakeDeviceServer server(true);
-    NetworkTransport port({}, kShort);
+    ManualNetworkClock clock;
+    NetworkTransport port({}, kShort, &clock);
     port.SetAddress(Rfc2217At(server.Port()));
     Open(port);
     ASSERT_TRUE(WaitFor([&] { return server.Got(kPurgeData); }));
     port.SetActive(false);
     Write(port, "queued ");
     server.SendData("while closed");
-    WaitFor([] { return false; }, 200);
+    server.AwaitDelivered();
     EXPECT_EQ(server.data, "");
     Open(port);
     Write(port, "new");
@@ -295,6 +320,7 @@ struct FailureCase {
     std::string host;
     bool listening;  // a server that never takes the connection
     bool lookupAnswers;
+    bool timesOut;  // known only once the connection's time has passed
     const char* reason;
 };
 
@@ -305,7 +331,9 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 class ConnectionFailures : public ::testing::TestWithParam<FailureCase> {};
 
 // The opening is open at once; once the connection has failed, the next
-// opening is refused with the host, the port and why. No call waits.
+// opening is refused with the host, the port and why. No call waits: the
+// calls are made with the clock standing still, and only its moving ends a
+// wait for a connection that never comes.
 TEST_P(ConnectionFailures, NamedAtTheNextOpeningWithoutWaiting) {
     const FailureCase& c = GetParam();
     // A listening socket whose one place in the queue is taken never
@@ -332,37 +360,33 @@ TEST_P(ConnectionFailures, NamedAtTheNextOpeningWithoutWaiting) {
         ++lookups;
         if (c.lookupAnswers) found({}, QStringLiteral("Host not found"));
     };
-    NetworkTransport transport(lookup, kShort);
+    ManualNetworkClock clock;
+    NetworkTransport transport(lookup, kShort, &clock);
     transport.SetAddress({NetworkAddress::Protocol::rfc2217, c.host, port});
-    QElapsedTimer clock;
-    clock.start();
-    qint64 longest = 0;
-    const auto timed = [&](const std::function<void()>& call) {
-        QElapsedTimer one;
-        one.start();
-        call();
-        longest = std::max(longest, one.elapsed());
-    };
-    timed([&] { Open(transport); });
+    Open(transport);
     EXPECT_TRUE(transport.Active());
     std::string reason;
-    // The link's ticks: a read every 40 ms, an opening every search step.
-    while (reason.empty() && clock.elapsed() < kShort.connectMs + 2000) {
-        WaitFor([] { return false; }, 40);
-        timed([&] { transport.Read(nullptr, 0); });
-        timed([&] {
-            try {
-                Open(transport);
-            } catch (const EComm32Error& error) {
-                reason = error.what();
-            }
-        });
+    // The link's next opening, as its search step or retry makes it.
+    const auto refused = [&] {
+        transport.Read(nullptr, 0);
+        try {
+            Open(transport);
+        } catch (const EComm32Error& error) {
+            reason = error.what();
+        }
+        return !reason.empty();
+    };
+    if (c.timesOut) {
+        Turns();
+        EXPECT_FALSE(refused()) << "refused before the connection's time has passed: " << reason;
+        clock.Advance(kShort.connectMs - 1);
+        EXPECT_FALSE(refused()) << reason;
+        clock.Advance(1);
     }
+    ASSERT_TRUE(WaitFor(refused));
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     if (c.host == "127.0.0.1")
         EXPECT_NE(reason.find("127.0.0.1:" + std::to_string(port)), std::string::npos) << reason;
-    // A call that waited for the network would take the whole time-out.
-    EXPECT_LT(longest, 300);
     if (!c.lookupAnswers && c.host != "127.0.0.1") EXPECT_GE(lookups, 1);
     if (stuck >= 0) close(stuck);
     if (filler >= 0) close(filler);
@@ -370,11 +394,12 @@ TEST_P(ConnectionFailures, NamedAtTheNextOpeningWithoutWaiting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConnectionFailures,
-    ::testing::Values(FailureCase{"Refused", "127.0.0.1", false, true, " refused the connection"},
-                      FailureCase{"TimedOut", "127.0.0.1", true, true, "within 1500 ms"},
-                      FailureCase{"NameNotFound", "instrument.invalid", false, true,
+    ::testing::Values(FailureCase{"Refused", "127.0.0.1", false, true, false,
+                                  " refused the connection"},
+                      FailureCase{"TimedOut", "127.0.0.1", true, true, true, "within 1500 ms"},
+                      FailureCase{"NameNotFound", "instrument.invalid", false, true, false,
                                   "cannot find the host instrument.invalid (Host not found)"},
-                      FailureCase{"LookupNeverAnswers", "instrument.invalid", false, false,
+                      FailureCase{"LookupNeverAnswers", "instrument.invalid", false, false, true,
                                   "within 1500 ms"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -384,7 +409,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NetworkTransport, DroppedConnectionClosesThePortUntilTheServerIsBack) {
     auto server = std::make_unique<FakeDeviceServer>(true);
     const uint16_t at = server->Port();
-    NetworkTransport port({}, kShort);
+    ManualNetworkClock clock;
+    NetworkTransport port({}, kShort, &clock);
     port.SetAddress(Rfc2217At(at));
     Open(port);
     ASSERT_TRUE(WaitFor([&] { return server->Got(kPurgeData); }));
@@ -393,7 +419,7 @@ TEST(NetworkTransport, DroppedConnectionClosesThePortUntilTheServerIsBack) {
     EXPECT_NE(port.Description().find("closed the connection"), std::string::npos)
         << port.Description();
     EXPECT_THROW(Open(port), EComm32Error);
-    WaitFor([] { return false; }, 100);
+    ASSERT_TRUE(WaitFor([&] { return !Calling(port); }));
     try {
         Open(port);
         FAIL() << "opened with no server";
@@ -424,28 +450,33 @@ TEST(NetworkTransport, DroppedConnectionClosesThePortUntilTheServerIsBack) {
 TEST(NetworkTransport, ServerBackBetweenOpeningsIsConnectedByTheNextOne) {
     constexpr NetworkTransport::TimeLimits kLimits{1500, 300, 100, 2000};
     const uint16_t at = ClosedPort();
-    NetworkTransport port({}, kLimits);
+    ManualNetworkClock clock;
+    NetworkTransport port({}, kLimits, &clock);
     port.SetAddress(Rfc2217At(at));
     Open(port);
-    WaitFor([] { return false; }, 100);
+    ASSERT_TRUE(WaitFor([&] { return !Calling(port); }));
     EXPECT_THROW(Open(port), EComm32Error);
+    ASSERT_TRUE(WaitFor([&] { return !Calling(port); }));
     auto server = std::make_unique<FakeDeviceServer>(true);
     server->Close();
     ASSERT_TRUE(server->Listen(at));
-    ASSERT_TRUE(WaitFor([&] { return server->HasClient(); }, 1000));
-    WaitFor([] { return false; }, 50);
+    clock.Advance(kLimits.redialMs - 1);
+    EXPECT_FALSE(Calling(port));
+    clock.Advance(1);
+    EXPECT_TRUE(Calling(port)) << "called again " << kLimits.redialMs << " ms after the refusal";
+    ASSERT_TRUE(WaitFor([&] { return server->HasClient() && port.Connected(); }));
     EXPECT_NO_THROW(Open(port));
     Write(port, "first");
     ASSERT_TRUE(WaitFor([&] { return server->data == "first"; }));
 
-    WaitFor([] { return false; }, NetworkTransport::kStoodMs + 100);
+    clock.Advance(NetworkTransport::kStoodMs);
     server.reset();
     ASSERT_TRUE(WaitFor([&] { return !port.Active(); }));
     FakeDeviceServer back(true);
     back.Close();
     ASSERT_TRUE(back.Listen(at));
-    ASSERT_TRUE(WaitFor([&] { return back.HasClient(); }, 1000));
-    WaitFor([] { return false; }, 50);
+    clock.Advance(kLimits.redialMs);
+    ASSERT_TRUE(WaitFor([&] { return back.HasClient() && port.Connected(); }));
     EXPECT_NO_THROW(Open(port));
     Write(port, "again");
     ASSERT_TRUE(WaitFor([&] { return back.data == "again"; }));
@@ -457,32 +488,45 @@ TEST(NetworkTransport, CalledOnlyByOpeningsWhenHungUpAtOnceOrLeftAlone) {
     constexpr NetworkTransport::TimeLimits kLimits{1500, 300, 100, 500};
     FakeDeviceServer hangingUp(true);
     hangingUp.hangUp = true;
-    NetworkTransport port({}, kLimits);
+    ManualNetworkClock clock;
+    NetworkTransport port({}, kLimits, &clock);
     port.SetAddress(Rfc2217At(hangingUp.Port()));
     Open(port);
     ASSERT_TRUE(WaitFor([&] { return !port.Active(); }));
-    WaitFor([] { return false; }, 5 * kLimits.redialMs);
+    clock.Advance(5 * kLimits.redialMs);
+    EXPECT_FALSE(Calling(port));
     EXPECT_EQ(hangingUp.Accepted(), 1);
     EXPECT_THROW(Open(port), EComm32Error);
-    EXPECT_TRUE(WaitFor([&] { return hangingUp.Accepted() == 2; }, 1000));
+    EXPECT_TRUE(WaitFor([&] { return hangingUp.Accepted() == 2; }));
 
     const uint16_t at = ClosedPort();
     port.SetAddress(Rfc2217At(at));
     Open(port);
-    WaitFor([] { return false; }, 100);
+    ASSERT_TRUE(WaitFor([&] { return !Calling(port); }));
     EXPECT_THROW(Open(port), EComm32Error);
-    WaitFor([] { return false; }, kLimits.askedWithinMs + 2 * kLimits.redialMs);
+    // Called again every redialMs while asked for, then left alone.
+    int calls = 0;
+    for (int waited = 0; waited < kLimits.askedWithinMs + 2 * kLimits.redialMs;
+         waited += kLimits.redialMs) {
+        ASSERT_TRUE(WaitFor([&] { return !Calling(port); }));
+        clock.Advance(kLimits.redialMs);
+        calls += Calling(port);
+    }
+    EXPECT_EQ(calls, kLimits.askedWithinMs / kLimits.redialMs - 1);
+    ASSERT_TRUE(WaitFor([&] { return !Calling(port); }));
     FakeDeviceServer late(true);
     late.Close();
     ASSERT_TRUE(late.Listen(at));
-    WaitFor([] { return false; }, 5 * kLimits.redialMs);
+    clock.Advance(5 * kLimits.redialMs);
+    EXPECT_FALSE(Calling(port));
     EXPECT_EQ(late.Accepted(), 0);
 }
 
 TEST(NetworkTransport, AnotherAddressDropsTheConnection) {
     FakeDeviceServer first(true);
     FakeDeviceServer second(false);
-    NetworkTransport port({}, kShort);
+    ManualNetworkClock clock;
+    NetworkTransport port({}, kShort, &clock);
     port.SetAddress(Rfc2217At(first.Port()));
     Open(port);
     ASSERT_TRUE(WaitFor([&] { return first.HasClient() && port.Connected(); }));

@@ -43,11 +43,26 @@ const DisplayValue* Find(const std::vector<DisplayValue>& values, Quantity quant
 
 }  // namespace
 
+namespace {
+
+// What the instrument shows is whatever its menus hold, a tag the user typed
+// among them: "=cmd|' /C calc'!A0" would run when a spreadsheet opens the
+// file. A number, negative or not, is no formula there.
+bool TakenForAFormula(const QString& text) {
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    if (text.isEmpty() || !kFormulaStarts.contains(text.front())) return false;
+    bool number = false;
+    text.toDouble(&number);
+    return !number;
+}
+
+}  // namespace
+
 QString CsvField(const QString& text) {
-    const bool quoted = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-                        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
-    if (!quoted) return text;
-    QString field = text;
+    QString field = TakenForAFormula(text) ? QLatin1Char('\'') + text : text;
+    const bool quoted = field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"')) ||
+                        field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n'));
+    if (!quoted) return field;
     field.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + field + QLatin1Char('"');
 }

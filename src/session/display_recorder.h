@@ -13,7 +13,9 @@
 namespace vantiro {
 // A field of a CSV record (RFC 4180): in double quotes, its own quotes
 // doubled, when it holds a comma, a double quote, CR or LF; as it is
-// otherwise.
+// otherwise. A text that a spreadsheet would take for a formula (it begins
+// with =, +, -, @, a tab or a CR and is no number) goes in after a ', as
+// OWASP has it for CSV files.
 QString CsvField(const QString& text);
 
 // Records the display into a CSV file, UTF-8, one record each time what it

@@ -46,6 +46,25 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"ChineseWithComma", u"单位,kPa", u"\"单位,kPa\""}),
     CaseName());
 
+// Rows a spreadsheet would run as formulas are written as text; numbers stay.
+INSTANTIATE_TEST_SUITE_P(
+    Formulas, CsvFields,
+    ::testing::Values(
+        FieldCase{"Equals", u"=1+2", u"'=1+2"},
+        FieldCase{"CommandWithQuoteAndBar", u"=cmd|' /C calc'!A0", u"'=cmd|' /C calc'!A0"},
+        FieldCase{"Plus", u"+SUM(A1:A9)", u"'+SUM(A1:A9)"},
+        FieldCase{"MinusThenAFormula", u"-2+3+cmd|' /C calc'!A0", u"'-2+3+cmd|' /C calc'!A0"},
+        FieldCase{"At", u"@SUM(A1)", u"'@SUM(A1)"}, FieldCase{"Tab", u"\t=1", u"'\t=1"},
+        FieldCase{"CarriageReturnIsQuotedToo", u"\r=1", u"\"'\r=1\""},
+        FieldCase{"FormulaWithComma", u"=SUM(1,2)", u"\"'=SUM(1,2)\""},
+        FieldCase{"DashesOfOverflow", u"-----", u"'-----"},
+        FieldCase{"NegativeNumber", u"-12.5", u"-12.5"}, FieldCase{"SignedNumber", u"+3", u"+3"},
+        FieldCase{"NegativeExponent", u"-1.5e-3", u"-1.5e-3"},
+        FieldCase{"NegativeValueWithUnitIsText", u"-12.34 kPa", u"'-12.34 kPa"},
+        FieldCase{"EqualsInsideIsNoFormula", u"PV = 52 kPa", u"PV = 52 kPa"},
+        FieldCase{"LeadingSpaceIsNoFormula", u"  -12.34 kPa", u"  -12.34 kPa"}),
+    CaseName());
+
 class DisplayRecorderTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
@@ -91,6 +110,17 @@ TEST_F(DisplayRecorderTest, WritesARecordOnlyWhenWhatIsShownChanges) {
               "2026-12-15T11:30:00.500,PV      52.04 kPa   ,\"TAG \"\"A,1\"\"\",4,,,,\r\n"
               "2026-12-15T11:30:00.700,PV      52.04 kPa   ,  12.33 mA   52.0 % "
               ",,52.04,kPa,12.33,52.0\r\n");
+}
+
+// A tag typed on the instrument reaches the file as text, whatever it says;
+// a negative number stays a number.
+TEST_F(DisplayRecorderTest, RowsThatLookLikeFormulasAreRecordedAsText) {
+    ASSERT_TRUE(recorder.Open(Path(), nullptr));
+    ASSERT_TRUE(recorder.Record(
+        {QStringLiteral("=cmd|' /C calc'!A0"), QStringLiteral("-1.25"), std::nullopt}, At(0),
+        nullptr));
+    EXPECT_TRUE(Contents().contains("\r\n2026-12-15T11:30:00.000,'=cmd|' /C calc'!A0,-1.25,"))
+        << Contents().toStdString();
 }
 
 TEST_F(DisplayRecorderTest, ValuesTheDisplayCannotShowAreEmptyNotZero) {

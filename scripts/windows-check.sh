@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks Vantiro for Windows under wine on this Linux machine (not part of CI):
-#  1. the Qt-free libraries (platform, link, settings) and their tests built
-#     for 64-bit Windows with mingw-w64 and GoogleTest from Debian's sources,
-#     every test program run under wine;
+#  1. the Qt-free libraries (platform, link, settings, the serial port) and
+#     their tests built for 64-bit Windows with mingw-w64 and GoogleTest from
+#     Debian's sources, every test program run under wine, the serial port's
+#     contract tests on COM5 with the far end on COM6, two pseudo-terminals
+#     joined by socat;
 #  2. unless --core-only: the panel that scripts/windows-build.sh made, end to
 #     end under wine on a virtual X screen, with COM1 mapped to the
 #     simulator's pseudo-terminal at 2400 baud: the search finds the
@@ -35,7 +37,7 @@ done
 
 # The cross compiler the toolchain file names (POSIX threads, 64-bit only),
 # as windows-build.sh installs it.
-packages=(cmake ninja-build googletest wine wine64
+packages=(cmake ninja-build googletest wine wine64 socat
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 if [ "$core_only" -eq 0 ]; then packages+=(xvfb x11-utils xdotool imagemagick ser2net); fi
 scripts/install-missing.sh "${packages[@]}"
@@ -63,6 +65,24 @@ trap cleanup EXIT
 
 failed=0
 if [ "$panel_only" -eq 0 ]; then
+# The serial port's contract tests play the far end of its COM5 on COM6: two
+# pseudo-terminals that socat joins. Wine reads its ports when it starts.
+ports=$out/ports
+mkdir -p "$ports"
+rm -f "$ports/COM5" "$ports/COM6"
+socat pty,raw,echo=0,link="$ports/COM5" pty,raw,echo=0,link="$ports/COM6" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+  if [ -e "$ports/COM5" ] && [ -e "$ports/COM6" ]; then break; fi
+  sleep 0.1
+done
+for n in 5 6; do
+  wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /t REG_SZ /d "$(readlink -f "$ports/COM$n")" \
+    /f >/dev/null 2>&1
+done
+wineserver --kill >/dev/null 2>&1 || true
+wineserver --wait >/dev/null 2>&1 || true
+
 mapfile -t programs < <(find "$build/tests" -name '*_tests.exe' | sort)
 if [ ${#programs[@]} -eq 0 ]; then
   echo "No test programs found under $build/tests" >&2

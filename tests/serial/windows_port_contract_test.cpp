@@ -1,0 +1,77 @@
+// The Windows serial port held to what transport.h promises, under wine: its
+// COM5 and the far end's COM6 are two pseudo-terminals that socat joins
+// (scripts/windows-check.sh maps them). The far end is played through the
+// system's own calls on COM6.
+#include <windows.h>
+
+#include <string>
+
+#include "port_contract.h"
+#include "serial/windows_serial_transport.h"
+
+namespace vantiro {
+namespace {
+
+class WindowsSerialRig : public PortRig {
+public:
+    static constexpr const char* kName = "WindowsSerial";
+
+    WindowsSerialRig() {
+        port_.SetPortNo(5);
+        far_ = CreateFileW(L"\\\\.\\COM6", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+        EXPECT_NE(far_, INVALID_HANDLE_VALUE) << "COM6, the far end, is not mapped";
+        // Reads return at once with what has come.
+        COMMTIMEOUTS timeouts{};
+        timeouts.ReadIntervalTimeout = MAXDWORD;
+        SetCommTimeouts(far_, &timeouts);
+        PurgeComm(far_, PURGE_RXCLEAR | PURGE_TXCLEAR);
+    }
+    ~WindowsSerialRig() override {
+        if (far_ != INVALID_HANDLE_VALUE) CloseHandle(far_);
+    }
+
+    Transport& Port() override { return port_; }
+
+    std::string LineSends(size_t count) override {
+        const std::string bytes = CountingBytes(count);
+        Send(bytes);
+        return bytes;
+    }
+    void LineSendsWhileClosed(size_t count) override { Send(CountingBytes(count)); }
+    std::string Heard(size_t count) override {
+        std::string heard;
+        for (int turn = 0; turn < (count == 0 ? 10 : 200) && heard.size() < count + (count == 0);
+             ++turn) {
+            char chunk[512];
+            DWORD got = 0;
+            if (ReadFile(far_, chunk, sizeof chunk, &got, nullptr) && got > 0)
+                heard.append(chunk, got);
+            else
+                Sleep(10);
+        }
+        return heard;
+    }
+    // Wine's ports cannot be pulled out.
+    bool CanLoseDevice() const override { return false; }
+    void LoseDevice() override {}
+    // socat carries the bytes between the two terminals in its own time.
+    void Settle() override { Sleep(200); }
+
+private:
+    void Send(const std::string& bytes) {
+        DWORD put = 0;
+        WriteFile(far_, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+        EXPECT_EQ(put, bytes.size());
+        Settle();
+    }
+
+    WindowsSerialTransport port_;
+    HANDLE far_ = INVALID_HANDLE_VALUE;
+};
+
+using Ports = ::testing::Types<WindowsSerialRig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Windows, PortContract, Ports, RigName);
+
+}  // namespace
+}  // namespace vantiro

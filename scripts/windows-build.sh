@@ -43,12 +43,15 @@ packages=(
 )
 scripts/install-missing.sh "${packages[@]}"
 
-# --- Qt's sources -----------------------------------------------------------
+# --- Sources from Debian --------------------------------------------------
 # A deb-src entry made from the machine's own Debian entry, in a folder of
 # this script's own, so the system's package lists stay as they are.
-fetch_sources() {
-  local apt=$cache/apt sources=$cache/src
-  if [ -f "$sources/qtbase/CMakeLists.txt" ]; then
+# fetch_source PACKAGE FOLDER MARKER: upstream's sources of Debian's source
+# package PACKAGE as Debian ships them (without the Debian patches, which are
+# about Linux), unpacked into FOLDER once: MARKER, a file in it, says so.
+fetch_source() {
+  local package=$1 folder=$2 marker=$3 apt=$cache/apt sources=$cache/src
+  if [ -f "$folder/$marker" ]; then
     return
   fi
   mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$sources"
@@ -66,12 +69,10 @@ fetch_sources() {
     -o "Dir::State::Lists=$apt/lists"
   )
   apt-get "${options[@]}" update -qq
-  (cd "$sources" && apt-get "${options[@]}" source --download-only qt6-base)
-  # Upstream's sources as Debian ships them (without the Debian patches,
-  # which are about Linux).
-  rm -rf "$sources/qtbase"
-  mkdir -p "$sources/qtbase"
-  tar -xf "$(ls "$sources"/qt6-base_*.orig.tar.* | head -1)" -C "$sources/qtbase" --strip-components=1
+  (cd "$sources" && apt-get "${options[@]}" source --download-only "$package")
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  tar -xf "$(ls "$sources/${package}"_*.orig.tar.* | head -1)" -C "$folder" --strip-components=1
 }
 
 # --- Qt for Windows, once ---------------------------------------------------
@@ -80,7 +81,7 @@ build_qt() {
     echo "Qt $qt_version for Windows: $qt (built before)"
     return
   fi
-  fetch_sources
+  fetch_source qt6-base "$cache/src/qtbase" CMakeLists.txt
   local start=$SECONDS
   # Qt's toolchain file names the one it was built with; keep a copy with it.
   mkdir -p "$cache"
@@ -113,6 +114,10 @@ if [ "$qt_only" -eq 1 ]; then
 fi
 
 # --- The panel --------------------------------------------------------------
+# Lua, for procedures, is plain C: the panel's build compiles Debian's
+# lua5.4 source into a static library of its own (src/procedure).
+fetch_source lua5.4 "$cache/src/lua" src/lua.h
+
 # The artwork's generators run on this machine: a native build of them.
 "$root/scripts/install-deps.sh"
 start=$SECONDS
@@ -123,6 +128,7 @@ if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 "${nice[@]}" cmake -S "$root" -B "$out/panel" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DVANTIRO_LUA_SOURCE_DIR="$cache/src/lua" \
   -DVANTIRO_HOST_ASSETS_DIR="$out/host/assets" >/dev/null
 "${nice[@]}" cmake --build "$out/panel" -j "$jobs" --target vantiro
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/panel/CMakeCache.txt")

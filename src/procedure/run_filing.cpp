@@ -58,10 +58,18 @@ ReportPaths ReportPathsFor(const QString& requested, const RunContext& context,
         requested.endsWith(QDir::separator())) {
         QString name = FileNamePart(QFileInfo(context.procedureFile).completeBaseName()) +
                        QLatin1Char('_') + FileNamePart(context.port);
-        for (const auto& [noteName, value] : result.notes)
-            if (noteName.compare(QLatin1String("tag"), Qt::CaseInsensitive) == 0 &&
-                !value.trimmed().isEmpty())
-                name += QLatin1Char('_') + FileNamePart(value.trimmed());
+        // The tag the run noted, or else the one its params asked for: a
+        // run that failed before reading the tag back is filed by it too.
+        const auto tagOf = [](const auto& pairs) {
+            for (const auto& [key, value] : pairs)
+                if (key.compare(QLatin1String("tag"), Qt::CaseInsensitive) == 0 &&
+                    !value.trimmed().isEmpty())
+                    return value.trimmed();
+            return QString();
+        };
+        QString tag = tagOf(result.notes);
+        if (tag.isEmpty()) tag = tagOf(context.params);
+        if (!tag.isEmpty()) name += QLatin1Char('_') + FileNamePart(tag);
         name += QLatin1Char('_') +
                 context.started.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         const QDir dir(requested);

@@ -10,7 +10,7 @@
 namespace vantiro {
 // Where a run's two reports go. A folder (one that exists, or a path ending
 // in a separator) gets files named by the procedure, the port, the tag the
-// run noted, if any, and the start's local time:
+// run noted or its params asked for, if any, and the start's local time:
 // "set-range_COM3_PT-101_20261218-070000.json" and ".html". Any other path
 // is the reports' own name, its extension replaced by .json and .html.
 struct ReportPaths {

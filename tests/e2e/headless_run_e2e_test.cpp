@@ -44,6 +44,8 @@ public:
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
         env.remove("QT_QPA_PLATFORM");
+        // Runs are filed in the user's audit trail: the test's own.
+        env.insert("XDG_DATA_HOME", dir_.filePath("data"));
         run.setProcessEnvironment(env);
         run.start(dir_.filePath("vantiro"), arguments);
     }

@@ -38,12 +38,14 @@ wait_for{row1 = pattern'^PV'}
 
 class BatchRig {
 public:
-    BatchRig() {
+    // Simulators at 2400 baud linked as COM1 to COMcount; the silent one
+    // never answers.
+    explicit BatchRig(int count, int silent = 0) {
         QFile::copy(QStringLiteral(VANTIRO_PATH), dir_.filePath("vantiro"));
-        for (int port = 1; port <= 8; ++port) {
+        for (int port = 1; port <= count; ++port) {
             QStringList arguments{"--baud", "2400", "--link",
                                   dir_.filePath(QStringLiteral("COM%1").arg(port))};
-            if (port == kSilent)
+            if (port == silent)
                 arguments << "--silent-at"
                           << "0";
             sims_[port] = std::make_unique<SimProcess>(
@@ -56,6 +58,20 @@ public:
         file.open(QIODevice::WriteOnly);
         file.write(text);
         return file.fileName();
+    }
+
+    struct Ran {
+        int status = -1;
+        QString out;
+        QString err;
+    };
+    Ran Run(const QStringList& arguments) {
+        QProcess run;
+        Start(run, arguments);
+        run.waitForFinished(120000);
+        return {run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1,
+                QString::fromUtf8(run.readAllStandardOutput()),
+                QString::fromUtf8(run.readAllStandardError())};
     }
 
     void Start(QProcess& run, const QStringList& arguments) {
@@ -77,7 +93,7 @@ public:
 };
 
 TEST(BatchRun, EachUnitIsReportedForWhatHappenedToItAndTheOthersPass) {
-    BatchRig rig;
+    BatchRig rig(8, BatchRig::kSilent);
     for (const auto& [port, sim] : rig.sims_) ASSERT_FALSE(sim->device().isEmpty()) << port;
     const QString procedure = rig.Write("damping.lua", kProcedure);
     // A CSV as a spreadsheet writes it: a byte-order mark, CRLF, a quoted
@@ -162,6 +178,46 @@ TEST(BatchRun, EachUnitIsReportedForWhatHappenedToItAndTheOthersPass) {
     const QString verdict = QString::fromUtf8(verify.readAllStandardOutput());
     EXPECT_EQ(verify.exitCode(), 0) << verdict.toStdString();
     EXPECT_TRUE(verdict.contains("8 records, the chain unbroken")) << verdict.toStdString();
+}
+
+// One transmitter's settings read back become the params of the next: the
+// clone in two commands, and the two compared equal.
+TEST(BatchRun, AUnitsReadBackSetsUpAnotherAndTheTwoCompareEqual) {
+    BatchRig rig(2);
+    for (const auto& [port, sim] : rig.sims_) ASSERT_FALSE(sim->device().isEmpty()) << port;
+    const QString examples = QStringLiteral(VANTIRO_EXAMPLES_DIR);
+    const auto shown = [](const BatchRig::Ran& ran) {
+        return "status " + std::to_string(ran.status) + "\n" + ran.out.toStdString() +
+               ran.err.toStdString();
+    };
+    // The first unit set up otherwise than the second, which keeps the
+    // simulator's own settings.
+    const BatchRig::Ran setUp =
+        rig.Run({"--run", examples + "/set_up_transmitter.lua", "--port", "COM1", "--set",
+                 "unit=bar", "--set", "range_hi=2.5", "--set", "damping=4", "--set", "tag=TT-42"});
+    ASSERT_EQ(setUp.status, 0) << shown(setUp);
+    const BatchRig::Ran golden = rig.Run(
+        {"--run", examples + "/read_settings.lua", "--port", "COM1", "--report", "golden.json"});
+    ASSERT_EQ(golden.status, 0) << shown(golden);
+    const BatchRig::Ran before = rig.Run(
+        {"--run", examples + "/read_settings.lua", "--port", "COM2", "--report", "before.json"});
+    ASSERT_EQ(before.status, 0) << shown(before);
+    const BatchRig::Ran differ = rig.Run({"--compare", "golden.json", "before.json"});
+    EXPECT_EQ(differ.status, 1) << shown(differ);
+
+    const BatchRig::Ran clone = rig.Run({"--run", examples + "/set_up_transmitter.lua", "--params",
+                                         "golden.json", "--port", "COM2"});
+    ASSERT_EQ(clone.status, 0) << shown(clone);
+    const BatchRig::Ran after = rig.Run(
+        {"--run", examples + "/read_settings.lua", "--port", "COM2", "--report", "after.json"});
+    ASSERT_EQ(after.status, 0) << shown(after);
+    const BatchRig::Ran same = rig.Run({"--compare", "golden.json", "after.json"});
+    EXPECT_EQ(same.status, 0) << shown(same);
+    for (const char* line : {"unit", "damping", "range_lo", "range_hi", "tag"})
+        EXPECT_TRUE(
+            same.out.contains(QRegularExpression(QStringLiteral("\n%1 .* same\n").arg(line))))
+            << shown(same);
+    EXPECT_TRUE(same.out.contains(QStringLiteral("TT-42"))) << shown(same);
 }
 
 }  // namespace

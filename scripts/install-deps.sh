@@ -5,7 +5,8 @@
 #   install-deps.sh           what building and running the panel needs
 #   install-deps.sh --test    that and the tools the tests and checks use
 #   install-deps.sh bench     adds the serial terminal that the shared
-#                             benchmark measures beside the panel
+#                             benchmark measures beside the panel, and the
+#                             time command bench/batch_cost.sh reads
 set -euo pipefail
 
 # Configuring the tree finds GoogleTest and the X11 headers even when only
@@ -37,7 +38,7 @@ test_packages=(
 for argument in "$@"; do
   case $argument in
     --test) packages+=("${test_packages[@]}") ;;
-    bench) packages+=(cutecom) ;;
+    bench) packages+=(cutecom time) ;;
     *)
       echo "usage: $0 [--test] [bench]" >&2
       exit 2

@@ -13,6 +13,7 @@
 #include "panel/display_menu_texts.h"
 #include "panel/error_box.h"
 #include "panel/main_window.h"
+#include "panel/procedure_texts.h"
 #include "panel/trend_window.h"
 
 namespace vantiro {
@@ -41,6 +42,11 @@ void MainWindow::ShowDisplayMenu(QPoint at) {
         &MainWindow::onRecordClicked);
     add("traceAction", session.Tracing() ? kStopTraceText : kTraceLineText,
         &MainWindow::onTraceClicked);
+    menu->addSeparator();
+    add("recordProcedureAction",
+        procedureRecorder ? kStopRecordingProcedureText : kRecordProcedureText,
+        &MainWindow::onRecordProcedureClicked);
+    add("runProcedureAction", kRunProcedureText, &MainWindow::onRunProcedureClicked);
     menu->popup(at);
 }
 

@@ -6,6 +6,7 @@
 #include "panel/keyboard_keys.h"
 #include "panel/keypad_layout.h"
 #include "panel/main_window.h"
+#include "panel/picture_box.h"
 
 namespace vantiro {
 namespace {
@@ -25,6 +26,10 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     const int k = PanelKeyFor(*event);
     if (k < 0) {
         QWidget::keyPressEvent(event);
+        return;
+    }
+    if (ProcedureRunning()) {
+        SayProcedureRuns(keys[k]);
         return;
     }
     keysHeldOnKeyboard.set(k);

@@ -24,6 +24,10 @@ void MainWindow::BuildKeys() {
 }
 
 void MainWindow::onKeyPressed(int k) {
+    if (ProcedureRunning()) {
+        SayProcedureRuns(keys[k]);
+        return;
+    }
     ShowKeyPressed(k);
     session.PressKey(kPanelKeys[k].code);
 }

@@ -14,6 +14,8 @@
 namespace vantiro {
 class LcdRow;
 class PictureBox;
+class ProcedureDialog;
+class ProcedureRecorder;
 class TrendWindow;
 
 // The main window: a borderless picture of the instrument's face that shows
@@ -35,6 +37,9 @@ public:
 
     // Opens the trend of the display's values, or brings it to the front.
     void ShowTrend();
+    // While a procedure runs, the keys and the port are its own: a click or
+    // the setup dialog only says so (procedure_menu.cpp).
+    bool ProcedureRunning() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -73,6 +78,9 @@ private:
     void onSavePictureClicked();
     void onRecordClicked();
     void onTraceClicked();
+    void onRecordProcedureClicked();
+    void onRunProcedureClicked();
+    void SayProcedureRuns(QWidget* where);
 
     PanelSession& session;
     std::function<void()> keyClick;
@@ -88,6 +96,8 @@ private:
 
     bool started = false;               // the first showing is the program's start
     QPointer<TrendWindow> trendWindow;  // while it is open
+    QPointer<ProcedureDialog> procedureDialog;
+    ProcedureRecorder* procedureRecorder = nullptr;  // while one records
 };
 
 }  // namespace vantiro

@@ -57,6 +57,11 @@ void MainWindow::onCloseClicked() {
 // open it again meanwhile) and is opened afresh when it has closed, however
 // it was closed: with the port chosen by OK, or the one in use before.
 void MainWindow::onConfigClicked() {
+    // The setup dialog holds the port closed: not under a running procedure.
+    if (ProcedureRunning()) {
+        SayProcedureRuns(findChild<QWidget*>(QStringLiteral("configButton")));
+        return;
+    }
     session.HoldPortForSetup();
     SetupDialog dialog(session.SavedSettings(), session.Link().ActiveSettings().port, this,
                        session.AppDir());

@@ -138,14 +138,17 @@ TEST_F(DisplayMenu, OpensOnARightClickOnTheDisplayOnly) {
 }
 
 TEST_F(DisplayMenu, OffersItsEntriesInThePanelsLanguage) {
-    EXPECT_EQ(Entries(),
-              (QStringList{QStringLiteral("Copy display"),
-                           QStringLiteral("Save picture of the panel…"), QStringLiteral("Trend…"),
-                           QStringLiteral("Record display…"), QStringLiteral("Trace line…")}));
+    EXPECT_EQ(
+        Entries(),
+        (QStringList{QStringLiteral("Copy display"), QStringLiteral("Save picture of the panel…"),
+                     QStringLiteral("Trend…"), QStringLiteral("Record display…"),
+                     QStringLiteral("Trace line…"), QString(), QStringLiteral("Record procedure…"),
+                     QStringLiteral("Run procedure…")}));
     Find<QToolButton>(window, "chineseButton")->click();
     EXPECT_EQ(Entries(), (QStringList{QStringLiteral("复制显示"), QStringLiteral("保存面板图片…"),
                                       QStringLiteral("趋势…"), QStringLiteral("记录显示…"),
-                                      QStringLiteral("跟踪线路…")}));
+                                      QStringLiteral("跟踪线路…"), QString(),
+                                      QStringLiteral("录制规程…"), QStringLiteral("运行规程…")}));
 }
 
 TEST_F(DisplayMenu, CopiesTheTwoRowsAsText) {

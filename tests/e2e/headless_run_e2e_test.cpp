@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 
 #include "sim_process.h"
@@ -204,6 +206,72 @@ TEST(Examples, SetUpAndWalk) {
     EXPECT_EQ(refused.status, 1) << refused.out.toStdString();
     EXPECT_TRUE(refused.out.contains(QStringLiteral("12 DAMPING refused 99")))
         << refused.out.toStdString();
+}
+
+// ser2net on 127.0.0.1 offering the simulator's pseudo-terminal by RFC 2217.
+class DeviceServer {
+public:
+    DeviceServer(const QString& device, quint16 port) : port_(port) {
+        const QString yaml =
+            QStringLiteral(
+                "connection: &run#  accepter: telnet(rfc2217),tcp,127.0.0.1,%1#"
+                "  connector: serialdev,%2,9600n81,local#  options:#    mdns: false")
+                .arg(port)
+                .arg(device);
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        process_.start(QStringLiteral("ser2net"),
+                       {"-n", "-u", "-P", dir_.filePath("pid"), "-Y", yaml});
+    }
+    ~DeviceServer() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    // Seen in the system's table of sockets: a probe would take the line.
+    bool Listening() const {
+        const QString local = QStringLiteral("0100007F:%1").arg(port_, 4, 16, QLatin1Char('0'));
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            QFile table(QStringLiteral("/proc/net/tcp"));
+            if (table.open(QIODevice::ReadOnly))
+                for (const QByteArray& line : table.readAll().split('\n')) {
+                    const QList<QByteArray> fields = line.simplified().split(' ');
+                    if (fields.size() > 3 &&
+                        QString::fromLatin1(fields[1]).toUpper() == local.toUpper() &&
+                        fields[3] == "0A")
+                        return true;
+                }
+            QThread::msleep(10);
+        }
+        return false;
+    }
+
+private:
+    quint16 port_;
+    QTemporaryDir dir_;
+    QProcess process_;
+};
+
+// A procedure run on a port on the network: COM3's entry names the server.
+TEST(HeadlessRunOnTheNetwork, ThroughADeviceServer) {
+    HeadlessRig rig;
+    ASSERT_FALSE(rig.sim_->device().isEmpty());
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        port = probe.serverPort();
+    }
+    DeviceServer server(rig.sim_->device(), port);
+    ASSERT_TRUE(server.Listening());
+    rig.Write("COM3", QStringLiteral("rfc2217://127.0.0.1:%1\n").arg(port).toUtf8());
+    const QString file =
+        rig.Write("procedure.lua",
+                  "press('MENU')\nwait_for{row1 = '11 UNIT'}\nnote('unit', read(2, '(%a+)'))\n");
+    const HeadlessRig::Ran ran = rig.Run({"--run", file, "--port", "COM3"});
+    EXPECT_EQ(ran.status, 0) << ran.out.toStdString() << ran.err.toStdString();
+    EXPECT_TRUE(ran.out.contains(QStringLiteral("passed\nnoted unit = kPa\n")))
+        << ran.out.toStdString() << ran.err.toStdString();
 }
 
 }  // namespace

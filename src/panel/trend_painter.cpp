@@ -3,11 +3,13 @@
 #include <QDateTime>
 #include <QPainter>
 #include <QPolygonF>
+#include <QRegion>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <tuple>
 #include <vector>
 
 #include "panel/trend_texts.h"
@@ -24,6 +26,9 @@ constexpr int kBottomMargin = 24;
 constexpr int kLanePadding = 6;
 constexpr int kTimeLabelWidth = 90;
 constexpr int kValueLabelHeight = 28;
+// A line's name at the top of its band; the names of the normalised
+// view, one below the other.
+constexpr int kTitleHeight = 16;
 
 const QColor kFrameColour(120, 120, 120);
 const QColor kGridColour(228, 228, 228);
@@ -93,6 +98,14 @@ void PaintLine(QPainter& painter, const std::vector<TrendColumn>& columns, const
     flush();
 }
 
+qint64 FloorDiv(qint64 a, qint64 b) {
+    return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
+}
+
+qint64 CeilDiv(qint64 a, qint64 b) {
+    return -FloorDiv(-a, b);
+}
+
 }  // namespace
 
 TrendPainter::TrendPainter(const TrendStore& store, const TrendView& view, bool chinese)
@@ -136,10 +149,29 @@ std::vector<int> TrendPainter::DrawnLines() const {
     return drawn;
 }
 
+// Time is cut into pixel columns counted from the epoch, spanMs to as many
+// columns as the lines are wide, in whole numbers: a view moved on by whole
+// columns draws each column as before, one column further left, so that a
+// following plot can scroll what it drew.
+qint64 TrendPainter::FirstColumn(const QRect& plot) const {
+    return EndColumn(plot) - std::max(plot.width(), 1);
+}
+
+qint64 TrendPainter::EndColumn(const QRect& plot) const {
+    return CeilDiv(view_.endMs * std::max(plot.width(), 1), view_.spanMs);
+}
+
+int TrendPainter::XOf(const QRect& plot, qint64 ms) const {
+    return plot.left() + static_cast<int>(FloorDiv(ms * std::max(plot.width(), 1), view_.spanMs) -
+                                          FirstColumn(plot));
+}
+
 qint64 TrendPainter::TimeAt(const QRect& area, int x) const {
-    const QRect plot = PlotRect(area);
-    const double msPerPixel = static_cast<double>(view_.spanMs) / std::max(plot.width(), 1);
-    return view_.endMs - view_.spanMs + std::llround((x - plot.left()) * msPerPixel);
+    return TimeOnPlot(PlotRect(area), x);
+}
+
+qint64 TrendPainter::TimeOnPlot(const QRect& plot, int x) const {
+    return CeilDiv((FirstColumn(plot) + x - plot.left()) * view_.spanMs, std::max(plot.width(), 1));
 }
 
 QString TrendPainter::Readout(const QRect& area, int x) const {
@@ -183,21 +215,20 @@ void TrendPainter::Paint(QPainter& painter, const QRect& area) const {
 
 // Ticks on whole steps of the local clock, as many as fit their labels.
 void TrendPainter::PaintTimeAxis(QPainter& painter, const QRect& plot) const {
-    const qint64 startMs = view_.endMs - view_.spanMs;
+    const qint64 startMs = TimeOnPlot(plot, plot.left());
+    const qint64 endMs = TimeOnPlot(plot, plot.right() + 1);
     const qint64 fitting = std::max(2, plot.width() / kTimeLabelWidth);
     const auto* fits = std::find_if(std::begin(kTimeSteps), std::end(kTimeSteps),
                                     [&](qint64 step) { return view_.spanMs / step <= fitting; });
     const qint64 step =
         fits == std::end(kTimeSteps) ? kTimeSteps[std::size(kTimeSteps) - 1] : *fits;
-    const qint64 offset =
-        qint64{QDateTime::fromMSecsSinceEpoch(view_.endMs).offsetFromUtc()} * 1000;
+    const qint64 offset = qint64{QDateTime::fromMSecsSinceEpoch(endMs).offsetFromUtc()} * 1000;
     const QString format = step < 60'000 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
-    const double pixelsPerMs = static_cast<double>(plot.width()) / view_.spanMs;
-    qint64 tick = (startMs + offset + step - 1) / step * step - offset;
-    for (; tick <= view_.endMs; tick += step) {
-        const int x = plot.left() + static_cast<int>(std::lround((tick - startMs) * pixelsPerMs));
+    qint64 tick = CeilDiv(startMs + offset, step) * step - offset;
+    for (; tick <= endMs; tick += step) {
+        const int x = XOf(plot, tick);
         painter.setPen(kGridColour);
-        painter.drawLine(x, plot.top(), x, plot.bottom());
+        if (x <= plot.right()) painter.drawLine(x, plot.top(), x, plot.bottom());
         painter.setPen(kTextColour);
         const QRect label(x - kTimeLabelWidth / 2, plot.bottom() + 4, kTimeLabelWidth,
                           kBottomMargin - 4);
@@ -206,40 +237,87 @@ void TrendPainter::PaintTimeAxis(QPainter& painter, const QRect& plot) const {
     }
 }
 
-void TrendPainter::PaintLines(QPainter& painter, const QRect& plot) const {
+std::vector<TrendPainter::LineLayout> TrendPainter::Layout(const QRect& plot) const {
     const std::vector<TrendSeries>& lines = store_.Series();
-    const double slotsPerColumn =
-        static_cast<double>(view_.spanMs) / plot.width() / TrendStore::kSlotMs;
-    const double firstSlot = static_cast<double>(view_.endMs - view_.spanMs) / TrendStore::kSlotMs;
-    const int columns = plot.width();
-
     const std::vector<int> drawn = DrawnLines();
+    // The slots of each column, shared by every line.
+    std::vector<qint64> bounds(static_cast<std::size_t>(std::max(plot.width(), 0)) + 1);
+    const qint64 first = FirstColumn(plot);
+    const qint64 perSlot = TrendStore::kSlotMs * std::max(plot.width(), 1);
+    for (std::size_t i = 0; i < bounds.size(); ++i)
+        bounds[i] = CeilDiv((first + static_cast<qint64>(i)) * view_.spanMs, perSlot);
+
     const int lanes = view_.normalised ? 1 : std::max(1, static_cast<int>(drawn.size()));
     const int laneHeight = plot.height() / lanes;
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    std::vector<LineLayout> layouts;
     for (int i = 0; i < static_cast<int>(drawn.size()); ++i) {
-        const TrendSeries& series = lines[static_cast<size_t>(drawn[static_cast<size_t>(i)])];
-        const QColor colour = LineColour(drawn[static_cast<size_t>(i)]);
-        const QRect lane = (view_.normalised ? plot
-                                             : QRect(plot.left(), plot.top() + i * laneHeight,
-                                                     plot.width(), laneHeight))
-                               .adjusted(0, kLanePadding, 0, -kLanePadding);
-        const std::vector<TrendColumn> reduced = series.Columns(firstSlot, slotsPerColumn, columns);
-        const std::optional<std::pair<double, double>> extremes = Extremes(reduced);
-        QString title = LineName(series.Key(), chinese_);
+        LineLayout layout;
+        layout.index = drawn[static_cast<std::size_t>(i)];
+        layout.lane = (view_.normalised ? plot
+                                        : QRect(plot.left(), plot.top() + i * laneHeight,
+                                                plot.width(), laneHeight))
+                          .adjusted(0, kLanePadding, 0, -kLanePadding);
+        layout.reduced = lines[static_cast<std::size_t>(layout.index)].Columns(bounds);
+        layout.extremes = Extremes(layout.reduced);
+        std::tie(layout.low, layout.high) = Widened(layout.extremes.value_or(std::pair(0.0, 1.0)));
+        if (!view_.normalised) {
+            // A scale of its own on whole steps.
+            const int wanted = std::max(1, layout.lane.height() / kValueLabelHeight);
+            layout.step = NiceStep((layout.high - layout.low) / wanted);
+            layout.low = std::floor(layout.low / layout.step) * layout.step;
+            layout.high = std::ceil(layout.high / layout.step) * layout.step;
+        }
+        layouts.push_back(std::move(layout));
+    }
+    return layouts;
+}
 
-        auto [low, high] = Widened(extremes.value_or(std::pair(0.0, 1.0)));
+std::vector<double> TrendPainter::Scales(const QRect& area) const {
+    std::vector<double> scales;
+    for (const LineLayout& layout : Layout(PlotRect(area))) {
+        scales.insert(scales.end(), {layout.low, layout.high});
+        if (layout.extremes && view_.normalised)
+            scales.insert(scales.end(), {layout.extremes->first, layout.extremes->second});
+    }
+    return scales;
+}
+
+QRegion TrendPainter::StillParts(const QRect& area, const QFontMetrics& metrics) const {
+    const QRect plot = PlotRect(area);
+    QRegion still(area.left(), plot.bottom() + 1, area.width(), area.bottom() - plot.bottom());
+    const std::vector<TrendSeries>& lines = store_.Series();
+    int row = 0;
+    for (const LineLayout& layout : Layout(plot)) {
+        // As PaintLines writes the name, with a pixel's room about it.
+        const QString title =
+            LineName(lines[static_cast<std::size_t>(layout.index)].Key(), chinese_);
+        const int top = layout.lane.top() + 2 + (view_.normalised ? row++ * kTitleHeight : 0);
+        still += QRect(layout.lane.left() + 5, top - 1, metrics.horizontalAdvance(title) + 2,
+                       metrics.height() + 2);
+    }
+    return still;
+}
+
+void TrendPainter::PaintLines(QPainter& painter, const QRect& plot) const {
+    const std::vector<TrendSeries>& lines = store_.Series();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const std::vector<LineLayout> layouts = Layout(plot);
+    for (int i = 0; i < static_cast<int>(layouts.size()); ++i) {
+        const LineLayout& layout = layouts[static_cast<std::size_t>(i)];
+        const TrendSeries& series = lines[static_cast<std::size_t>(layout.index)];
+        const QColor colour = LineColour(layout.index);
+        const QRect& lane = layout.lane;
+        const std::optional<std::pair<double, double>>& extremes = layout.extremes;
+        QString title = LineName(series.Key(), chinese_);
+        const double low = layout.low, high = layout.high;
         if (view_.normalised) {
             if (extremes)
                 title += QStringLiteral("  %1 \u2013 %2")
                              .arg(QString::number(extremes->first, 'f', series.Decimals()),
                                   QString::number(extremes->second, 'f', series.Decimals()));
         } else {
-            // A scale of its own on whole steps, labelled in the line's colour.
-            const int wanted = std::max(1, lane.height() / kValueLabelHeight);
-            const double step = NiceStep((high - low) / wanted);
-            low = std::floor(low / step) * step;
-            high = std::ceil(high / step) * step;
+            // The scale labelled in the line's colour.
+            const double step = layout.step;
             painter.setRenderHint(QPainter::Antialiasing, false);
             if (i > 0) {
                 painter.setPen(kFrameColour);
@@ -261,8 +339,8 @@ void TrendPainter::PaintLines(QPainter& painter, const QRect& plot) const {
         }
         painter.setPen(colour);
         const int titleRow = view_.normalised ? i : 0;
-        painter.drawText(lane.adjusted(6, 2 + titleRow * 16, -6, 0), Qt::AlignLeft | Qt::AlignTop,
-                         title);
+        painter.drawText(lane.adjusted(6, 2 + titleRow * kTitleHeight, -6, 0),
+                         Qt::AlignLeft | Qt::AlignTop, title);
         if (!extremes) continue;
         // A cosmetic pen: a wider one is stroked as an outline, several times
         // the cost of a day's redraw.
@@ -271,7 +349,8 @@ void TrendPainter::PaintLines(QPainter& painter, const QRect& plot) const {
         painter.setPen(pen);
         const double scale = lane.height() / (high - low);
         const double bottom = lane.bottom();
-        PaintLine(painter, reduced, plot, [&](double v) { return bottom - (v - low) * scale; });
+        PaintLine(painter, layout.reduced, plot,
+                  [&](double v) { return bottom - (v - low) * scale; });
     }
     if (view_.normalised) {
         painter.setPen(kTextColour);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -9,12 +11,12 @@
 #include <vector>
 
 #include "session/display_values.h"
+#include "session/trend_series.h"
 
 class QPainter;
 
 namespace vantiro {
 class TrendStore;
-struct TrendKey;
 
 // Which part of a trend is drawn, and how.
 struct TrendView {
@@ -39,8 +41,18 @@ public:
 
     // Where the lines are drawn within an area, inside the axes' labels.
     static QRect PlotRect(const QRect& area);
-    // The time under x of an area, in milliseconds since the epoch.
+    // The time at the left of pixel column x of an area, in milliseconds
+    // since the epoch.
     qint64 TimeAt(const QRect& area, int x) const;
+    // The pixel column past the lines' right edge, counted from the epoch:
+    // a view that ends a column later draws the same, a column further left.
+    qint64 EndColumn(const QRect& plot) const;
+    // What the lines' scales are: a drawing whose scales differ draws every
+    // column anew.
+    std::vector<double> Scales(const QRect& area) const;
+    // What stays in place as the lines move on: the lines' names, the
+    // times along the bottom.
+    QRegion StillParts(const QRect& area, const QFontMetrics& metrics) const;
     // What the cross-hair reads at x: the time, then each line's name and
     // value there, one a line.
     QString Readout(const QRect& area, int x) const;
@@ -53,6 +65,18 @@ public:
     static QString LineName(const TrendKey& key, bool chinese);
 
 private:
+    // A drawn line: its columns, its band and its scale.
+    struct LineLayout {
+        int index = 0;  // in the store
+        QRect lane;
+        std::vector<TrendColumn> reduced;
+        std::optional<std::pair<double, double>> extremes;
+        double low = 0, high = 1, step = 1;
+    };
+    std::vector<LineLayout> Layout(const QRect& plot) const;
+    qint64 FirstColumn(const QRect& plot) const;
+    qint64 TimeOnPlot(const QRect& plot, int x) const;
+    int XOf(const QRect& plot, qint64 ms) const;
     // The indexes of the store's lines that are drawn.
     std::vector<int> DrawnLines() const;
     void PaintTimeAxis(QPainter& painter, const QRect& plot) const;

@@ -1,7 +1,9 @@
 #include "panel/trend_plot.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,11 @@ namespace {
 
 // One notch of the wheel zooms by a quarter.
 constexpr double kZoomPerNotch = 1.25;
+// Drawn again beside the new columns, and at the left edge where the line
+// now begins: the smoothed line's pixels at a point depend on the points up
+// to three slots either side of it, and spill a pixel or two.
+constexpr int kSlotsRedrawn = 3;
+constexpr int kSpilledColumns = 3;
 
 }  // namespace
 
@@ -21,6 +28,8 @@ TrendPlot::TrendPlot(const TrendStore& store, QWidget* parent) : QWidget(parent)
     setMinimumSize(320, 200);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::CrossCursor);
+    // Every pixel is painted, so what was drawn can be scrolled in place.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     endMs_ = LatestMs();
 }
 
@@ -103,14 +112,47 @@ QString TrendPlot::ReadoutText() const {
     return TrendPainter(store_, View(), chinese_).Readout(rect(), *crossX_);
 }
 
+TrendPlot::Drawing TrendPlot::DrawingNow() const {
+    const TrendPainter trend(store_, View(), chinese_);
+    return {size(),
+            spanMs_,
+            normalised_,
+            chinese_,
+            hidden_,
+            trend.Scales(rect()),
+            trend.EndColumn(TrendPainter::PlotRect(rect()))};
+}
+
 void TrendPlot::Refresh() {
     KeepEndInReach();
+    const QRect plot = TrendPainter::PlotRect(rect());
+    if (following_ && !Paused() && !crossX_ && drawn_) {
+        const Drawing now = DrawingNow();
+        const qint64 moved = now.endColumn - drawn_->endColumn;
+        if (now.size == drawn_->size && now.spanMs == drawn_->spanMs &&
+            now.normalised == drawn_->normalised && now.chinese == drawn_->chinese &&
+            now.hidden == drawn_->hidden && now.scales == drawn_->scales && moved >= 0 &&
+            moved < plot.width() / 2) {
+            if (moved > 0) scroll(-static_cast<int>(moved), 0, plot.adjusted(1, 1, -1, -1));
+            drawn_->endColumn = now.endColumn;
+            const auto columnsPerSlot = static_cast<int>(
+                std::ceil(static_cast<double>(plot.width()) * TrendStore::kSlotMs / spanMs_));
+            const int redrawn = kSlotsRedrawn * columnsPerSlot + kSpilledColumns;
+            const int newColumns = plot.right() - static_cast<int>(moved) - redrawn;
+            update(QRect(newColumns, plot.top(), width() - newColumns, plot.height()));
+            update(QRect(plot.left() - kSpilledColumns, plot.top(), kSpilledColumns + redrawn,
+                         plot.height()));
+            update(TrendPainter(store_, View(), chinese_).StillParts(rect(), fontMetrics()));
+            return;
+        }
+    }
     update();
 }
 
-void TrendPlot::paintEvent(QPaintEvent*) {
+void TrendPlot::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     TrendPainter(store_, View(), chinese_).Paint(painter, rect());
+    if ((QRegion(rect()) - event->region()).isEmpty()) drawn_ = DrawingNow();
 }
 
 // The time under the pointer stays under it; a following view stays at the

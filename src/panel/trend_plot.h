@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "panel/trend_painter.h"
 
@@ -37,7 +38,10 @@ public:
     TrendView View() const;
     // What the cross-hair reads, empty while the pointer is elsewhere.
     QString ReadoutText() const;
-    // Brings a following view up to the latest point, and redraws.
+    // Brings a following view up to the latest point, and redraws: while
+    // it follows with the scales as they were, by scrolling what it drew and
+    // drawing only the new columns and what stays in place (QWidget::scroll,
+    // which X11 turns into a copy on the server); otherwise in full.
     void Refresh();
 
 signals:
@@ -53,6 +57,17 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // What was drawn in full last, and where its columns are now.
+    struct Drawing {
+        QSize size;
+        qint64 spanMs = 0;
+        bool normalised = false;
+        bool chinese = false;
+        QStringList hidden;
+        std::vector<double> scales;
+        qint64 endColumn = 0;
+    };
+    Drawing DrawingNow() const;
     qint64 LatestMs() const;
     double MsPerPixel() const;
     void KeepEndInReach();
@@ -66,6 +81,7 @@ private:
     bool normalised_ = false;
     QStringList hidden_;
     std::optional<int> crossX_;
+    std::optional<Drawing> drawn_;
     std::optional<int> dragFromX_;
     qint64 dragFromEndMs_ = 0;
 };

@@ -49,21 +49,33 @@ std::optional<double> TrendSeries::At(qint64 slot) const {
 
 std::vector<TrendColumn> TrendSeries::Columns(double firstSlot, double slotsPerColumn,
                                               int columns) const {
-    std::vector<TrendColumn> reduced(static_cast<std::size_t>(std::max(columns, 0)));
-    if (columns <= 0 || !(slotsPerColumn > 0) || points_.empty()) return reduced;
-    const double endSlot = firstSlot + slotsPerColumn * columns;
-    const qint64 from = std::max(first_, static_cast<qint64>(std::ceil(firstSlot)));
-    const qint64 to = std::min(EndSlot(), static_cast<qint64>(std::ceil(endSlot)));
+    if (columns <= 0 || !(slotsPerColumn > 0))
+        return std::vector<TrendColumn>(static_cast<std::size_t>(std::max(columns, 0)));
+    // The first column takes the slots before it, the last those after it.
+    std::vector<qint64> bounds(static_cast<std::size_t>(columns) + 1);
+    bounds.front() = static_cast<qint64>(std::ceil(firstSlot));
+    for (int column = 1; column < columns; ++column)
+        bounds[static_cast<std::size_t>(column)] =
+            std::max(bounds.front(), FirstSlotOfColumn(column, firstSlot, slotsPerColumn));
+    bounds.back() = std::max(bounds.front(),
+                             static_cast<qint64>(std::ceil(firstSlot + slotsPerColumn * columns)));
+    for (std::size_t i = 1; i < bounds.size(); ++i) bounds[i] = std::max(bounds[i], bounds[i - 1]);
+    return Columns(bounds);
+}
+
+std::vector<TrendColumn> TrendSeries::Columns(const std::vector<qint64>& bounds) const {
+    const int columns = std::max(0, static_cast<int>(bounds.size()) - 1);
+    std::vector<TrendColumn> reduced(static_cast<std::size_t>(columns));
+    if (columns == 0 || points_.empty()) return reduced;
+    const qint64 from = std::max(first_, bounds.front());
+    const qint64 to = std::min(EndSlot(), bounds.back());
     // A column at a time, its slots in runs that the ring's end does not
     // cut: a day of slots is a plain loop over memory.
     std::size_t at = from < to ? IndexOf(from) : 0;
+    int column = 0;
     for (qint64 slot = from; slot < to;) {
-        const int column = std::clamp(ColumnOf(slot, firstSlot, slotsPerColumn), 0, columns - 1);
-        const qint64 columnEnd =
-            column == columns - 1
-                ? to
-                : std::clamp(FirstSlotOfColumn(column + 1, firstSlot, slotsPerColumn), slot + 1,
-                             to);
+        while (bounds[static_cast<std::size_t>(column) + 1] <= slot) ++column;
+        const qint64 columnEnd = std::min(bounds[static_cast<std::size_t>(column) + 1], to);
         TrendColumn& into = reduced[static_cast<std::size_t>(column)];
         while (slot < columnEnd) {
             const auto run = static_cast<std::size_t>(

@@ -71,6 +71,9 @@ public:
     // either allowed), reduced to `columns` columns: slot s falls into column
     // floor((s - firstSlot) / slotsPerColumn).
     std::vector<TrendColumn> Columns(double firstSlot, double slotsPerColumn, int columns) const;
+    // The slots [bounds[i], bounds[i + 1]) into column i: bounds.size() - 1
+    // columns, bounds ascending.
+    std::vector<TrendColumn> Columns(const std::vector<qint64>& bounds) const;
 
     // The next `count` slots all take value (none: gaps); the oldest drop out
     // once `kept` are held.

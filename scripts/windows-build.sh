@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Vantiro for 64-bit Windows on Debian 12, from Linux:
 #   build-windows/vantiro/                   the portable folder (vantiro.exe,
+#                                            its console twin vantiro.com,
 #                                            the DLLs and plugins it needs)
 #   build-windows/vantiro-VERSION-win64.zip  that folder zipped
 #   build-windows/vantiro-VERSION-setup.exe  a per-user installer
@@ -130,7 +131,7 @@ if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DVANTIRO_LUA_SOURCE_DIR="$cache/src/lua" \
   -DVANTIRO_HOST_ASSETS_DIR="$out/host/assets" >/dev/null
-"${nice[@]}" cmake --build "$out/panel" -j "$jobs" --target vantiro
+"${nice[@]}" cmake --build "$out/panel" -j "$jobs" --target vantiro vantiro_console_twin
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/panel/CMakeCache.txt")
 
 # --- The portable folder ----------------------------------------------------
@@ -139,8 +140,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/panel/CMakeCache.tx
 portable=$out/vantiro
 rm -rf "$portable"
 mkdir -p "$portable/platforms" "$portable/styles"
-cp "$out/panel/vantiro.exe" "$portable/"
-x86_64-w64-mingw32-strip "$portable/vantiro.exe"
+cp "$out/panel/vantiro.exe" "$out/panel/packaging/windows/vantiro.com" "$portable/"
+x86_64-w64-mingw32-strip "$portable/vantiro.exe" "$portable/vantiro.com"
 cp "$out/panel/src/app/vantiro.ico" "$portable/"
 for module in Core Gui Widgets Network; do cp "$qt/bin/Qt6$module.dll" "$portable/"; done
 cp "$qt/plugins/platforms/qwindows.dll" "$portable/platforms/"

@@ -252,6 +252,31 @@ private:
     QProcess process_;
 };
 
+// SIGTERM stops a run where it is, which says so and ends with status 1.
+TEST(HeadlessRunLock, StoppedBySigterm) {
+    HeadlessRig rig;
+    ASSERT_FALSE(rig.sim_->device().isEmpty());
+    const QString slow = rig.Write("slow.lua", "press('MENU')\nsleep(60)\n");
+    QProcess run;
+    rig.Start(run, {"--run", slow, "--port", "COM2"});
+    QElapsedTimer clock;
+    clock.start();
+    QString out;
+    while (!out.contains(QStringLiteral("step 2, line 2: sleep 60")) && clock.elapsed() < 30000) {
+        run.waitForReadyRead(500);
+        out += QString::fromUtf8(run.readAllStandardOutput());
+    }
+    ASSERT_TRUE(out.contains(QStringLiteral("sleep 60"))) << out.toStdString();
+    run.terminate();
+    ASSERT_TRUE(run.waitForFinished(10000));
+    out += QString::fromUtf8(run.readAllStandardOutput());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("stopped at line 2: stopped by the user at step 2, sleep 60")))
+        << out.toStdString();
+}
+
 // A procedure run on a port on the network: COM3's entry names the server.
 TEST(HeadlessRunOnTheNetwork, ThroughADeviceServer) {
     HeadlessRig rig;

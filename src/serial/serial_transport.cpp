@@ -8,6 +8,7 @@
 
 #include "platform/app_dir.h"
 #include "platform/port_path.h"
+#include "platform/serial_ports.h"
 #include "serial/port_problem.h"
 #include "serial/serial_native.h"
 
@@ -57,6 +58,14 @@ bool SerialTransport::Active() const {
 void SerialTransport::Open() {
     const std::vector<SerialPort> present = SerialPortsPresent(roots_);
     target_ = PortFor(portNo_, portDir_, present, assignments_);
+    // A number past the ports present whose old name is the system's console.
+    if (target_.device.empty() && IsConsole(target_.path.substr(target_.path.rfind('/') + 1))) {
+        const std::string com = "COM" + std::to_string(portNo_);
+        throw EComm32Error("no serial port is present to be " + com + ": " + target_.path +
+                               " is the system's console, never opened by number (a " + com +
+                               " entry linked to a device opens that device)",
+                           PortRefusal::other, target_.path);
+    }
     // The adapter this number opened before is away: no other port stands in for it.
     if (target_.device.empty()) {
         const std::string away = target_.description + " (" + target_.path + ")";

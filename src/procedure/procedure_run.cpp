@@ -601,10 +601,11 @@ void ProcedureRun::CheckLink(bool screenChanged) {
     if (!status.portOpen && clock_.Now() - result_.started >= limits_.portGiveUp)
         Finish(
             RunOutcome::couldNotRun,
-            QStringLiteral("COM%1 cannot be opened: %2")
+            QStringLiteral("COM%1 cannot be opened: %2 (given up after %3 s)")
                 .arg(port)
                 .arg(status.whyNotOpen.empty() ? QStringLiteral("it did not open")
-                                               : QString::fromLocal8Bit(status.whyNotOpen.c_str())),
+                                               : QString::fromLocal8Bit(status.whyNotOpen.c_str()))
+                .arg(std::chrono::duration_cast<std::chrono::seconds>(limits_.portGiveUp).count()),
             0);
 }
 

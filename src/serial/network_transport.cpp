@@ -70,6 +70,7 @@ void NetworkTransport::SetAddress(const NetworkAddress& address) {
     address_ = address;
     failure_.clear();
     lost_.clear();
+    printed_.clear();
 }
 
 void NetworkTransport::SetActive(bool active) {
@@ -199,6 +200,7 @@ void NetworkTransport::Disconnect() {
     deadline_.reset();
     redialAt_.reset();
     reportDue_.reset();
+    readResumeAt_.reset();
     madeAt_.reset();
     Replan();
     socket_.abort();
@@ -260,6 +262,12 @@ void NetworkTransport::OnAlarm() {
             state_ = State::idle;
             if (!failure_.empty() && Asked()) Connect();
         }
+    }
+    if (const std::string heldBack = traceGate_.HeldBack(now); !heldBack.empty() && tell_)
+        tell_(heldBack);
+    if (readResumeAt_ && *readResumeAt_ <= now) {
+        readResumeAt_.reset();
+        TakeArrived();
     }
     Replan();
 }
@@ -327,7 +335,20 @@ void NetworkTransport::Handle(const ComPortEvent& event) {
 // only while the port is open and its line set.
 void NetworkTransport::TakeArrived(bool deliver) {
     while (Connected() && socket_.bytesAvailable() > 0) {
-        const QByteArray chunk = socket_.read(4096);
+        const Time now = clock_->Now();
+        if (!readWindow_ || now - *readWindow_ >= Time(kReadWindowMs)) {
+            readWindow_ = now;
+            readInWindow_ = 0;
+        }
+        if (readInWindow_ >= kReadPerWindow) {
+            // Left with the system until the next window; Qt stops reading
+            // once its small buffer is full.
+            readResumeAt_ = *readWindow_ + Time(kReadWindowMs);
+            Replan();
+            return;
+        }
+        const QByteArray chunk = socket_.read(kReadPerWindow - readInWindow_);
+        readInWindow_ += static_cast<int>(chunk.size());
         // Bytes that came with the last answer came before anything this
         // opening sent.
         const bool take = deliver && state_ == State::ready;
@@ -366,15 +387,24 @@ void NetworkTransport::SendToServer(const std::string& bytes) {
 }
 
 void NetworkTransport::Note(const std::string& text) {
-    if (std::find(notes_.begin(), notes_.end(), text) != notes_.end() || notes_.size() >= 16)
+    if (std::find(notes_.begin(), notes_.end(), text) == notes_.end() && notes_.size() < 16)
+        notes_.push_back(text);
+    // Once for the address, however often the server is called again.
+    if (std::find(printed_.begin(), printed_.end(), text) != printed_.end() ||
+        printed_.size() > kPrintedNotes)
         return;
-    notes_.push_back(text);
+    printed_.push_back(text);
+    const bool last = printed_.size() > kPrintedNotes;
     std::fprintf(stderr, "vantiro: COM%d (%s): %s\n", portNo_, address_.Text().c_str(),
-                 text.c_str());
+                 last ? "further notes on this server are left out here; a trace (--trace) "
+                        "has them"
+                      : text.c_str());
 }
 
 void NetworkTransport::Tell(const std::string& text) {
-    if (tell_) tell_(text);
+    if (!tell_) return;
+    if (traceGate_.Let(text, clock_->Now())) tell_(text);
+    Replan();
 }
 
 // What the server made of the last asking, once: when it has answered it all,
@@ -387,7 +417,8 @@ void NetworkTransport::TellLineFormat(const std::string& suffix) {
 
 void NetworkTransport::Replan() {
     std::optional<Time> next;
-    for (const std::optional<Time>& wait : {deadline_, reportDue_, redialAt_})
+    for (const std::optional<Time>& wait :
+         {deadline_, reportDue_, redialAt_, readResumeAt_, traceGate_.Due()})
         if (wait && (!next || *wait < *next)) next = wait;
     if (next)
         clock_->SetAlarm(*next);

@@ -21,6 +21,7 @@
 #include "link/transport.h"
 #include "platform/port_entry.h"
 #include "serial/network_clock.h"
+#include "serial/note_gate.h"
 
 namespace vantiro {
 // How long making a connection, and a server's answers for the line format,
@@ -69,6 +70,17 @@ public:
     static constexpr qint64 kUnsentLimit = 64 * 1024;
     // A connection that stood this long before it went was not hung up at once.
     static constexpr int kStoodMs = 1000;
+    // The most taken from the connection in one window of the link's reading
+    // tick: the link takes at most 255 bytes a tick, a 19200-baud line
+    // brings 77, and Telnet's doubling and answers add little. A server that
+    // floods is read no faster, so it costs the panel next to nothing and
+    // TCP's own window holds it back; its Telnet answers are still heard, in
+    // their turn.
+    static constexpr int kReadWindowMs = 40;
+    static constexpr int kReadPerWindow = 1024;
+    // Notes on one address said on standard error, each once; the trace has
+    // the rest.
+    static constexpr size_t kPrintedNotes = 16;
 
     // Looks a host name up in the background and calls back with its
     // addresses, or with none and why; a test may stand in for the system's
@@ -186,6 +198,13 @@ private:
     std::optional<Time> madeAt_;     // the connection
 
     NoteHandler tell_;
+    NoteGate traceGate_;                // what tell_ is told: once per change, a few a minute
+    std::vector<std::string> printed_;  // the notes said on standard error for this address
+    // Reading under a flood: the window's start, what was taken in it, and
+    // when reading goes on once the window's share is taken.
+    std::optional<Time> readWindow_;
+    int readInWindow_ = 0;
+    std::optional<Time> readResumeAt_;
     Rfc2217Codec codec_;
     LineFormatExchange exchange_;
     std::vector<std::string> notes_;  // what this connection's server did otherwise than asked

@@ -17,7 +17,7 @@
 namespace {
 
 // A copy of the program in a directory of its own, its COM2 linked to a
-// simulator at 2400 baud.
+// simulator at 2400 baud and its COM7 to nothing.
 class HeadlessRig {
 public:
     HeadlessRig() {
@@ -25,6 +25,8 @@ public:
         sim_ = std::make_unique<SimProcess>(
             dir_.filePath("sim.log"),
             QStringList{"--baud", "2400", "--link", dir_.filePath("COM2")});
+        // A port that cannot open on any machine: its entry leads nowhere.
+        QFile::link(dir_.filePath("no-such-device"), dir_.filePath("COM7"));
     }
 
     QString Write(const QString& name, const QByteArray& text) {

@@ -93,9 +93,9 @@ void PanelSession::LoadConfig(std::optional<uint32_t> port) {
 }
 
 bool PanelSession::Finish() {
-    drive_->CatchUp();
-    if (link_.PortOpen()) link_.ClosePort();
-    drive_->Replan();
+    BetweenTicks([this] {
+        if (link_.PortOpen()) link_.ClosePort();
+    });
     std::string why;
     if (SaveConfig(appDir_, savedSettings_, &why)) {
         saveProblem_.clear();
@@ -109,53 +109,51 @@ bool PanelSession::Finish() {
     return false;
 }
 
-// A press comes after the ticks whose time has passed, and may make one due
-// sooner than the drive was to wake.
 void PanelSession::PressKey(char code) {
-    drive_->CatchUp();
-    link_.QueueCommand(KeyCommand(code));
-    keysWaiting_ = true;
-    drive_->Replan();
+    BetweenTicks([&] {
+        link_.QueueCommand(KeyCommand(code));
+        keysWaiting_ = true;
+    });
     emit keyPressed(code);
 }
 
 bool PanelSession::TypeKey(char code) {
-    drive_->CatchUp();
-    const bool taken = link_.TypeKey(KeyCommand(code));
-    keysWaiting_ = keysWaiting_ || taken;
-    drive_->Replan();
+    const bool taken = BetweenTicks([&] {
+        const bool queued = link_.TypeKey(KeyCommand(code));
+        keysWaiting_ = keysWaiting_ || queued;
+        return queued;
+    });
     if (taken) emit keyPressed(code);
     return taken;
 }
 
 void PanelSession::SwitchLanguage(bool chinese) {
-    drive_->CatchUp();
-    link_.QueueCommand(std::string(chinese ? Command::SwitchToChinese : Command::SwitchToEnglish));
-    link_.SetLanguage(chinese);
-    drive_->Replan();
+    BetweenTicks([&] {
+        link_.QueueCommand(
+            std::string(chinese ? Command::SwitchToChinese : Command::SwitchToEnglish));
+        link_.SetLanguage(chinese);
+    });
 }
 
 void PanelSession::AskFor9600() {
-    drive_->CatchUp();
-    link_.QueueCommand(std::string(Command::Set9600));
-    // Stored for the next start only; the link stays on the port in use.
-    savedSettings_ = {1, 9600, 0, 8, 1, savedSettings_.keySound};
-    link_.OpenPort();
-    drive_->Replan();
+    BetweenTicks([this] {
+        link_.QueueCommand(std::string(Command::Set9600));
+        // Stored for the next start only; the link stays on the port in use.
+        savedSettings_ = {1, 9600, 0, 8, 1, savedSettings_.keySound};
+        link_.OpenPort();
+    });
 }
 
 void PanelSession::HoldPortForSetup() {
-    drive_->CatchUp();
-    link_.ClosePort();
-    drive_->Replan();
+    BetweenTicks([this] { link_.ClosePort(); });
 }
 
 void PanelSession::FinishSetup(const SettingsRecord& settings, uint32_t portInUse) {
-    drive_->CatchUp();
-    savedSettings_ = settings;
-    link_.SetPort(portInUse);
-    link_.OpenPort();
-    drive_->Replan();
+    BetweenTicks([&] {
+        savedSettings_ = settings;
+        link_.SetPort(portInUse);
+        link_.OpenPort();
+    });
 }
 
 bool PanelSession::StartTrace(const QString& path) {
@@ -289,11 +287,11 @@ LinkStatus PanelSession::CurrentStatus() const {
 // stays in the order of its instants.
 void PanelSession::TracePortNote(const std::string& note) {
     if (!trace_.Listening()) return;
-    drive_->CatchUp();
-    trace_.Note(
-        QStringLiteral("COM%1: %2")
-            .arg(QString::number(transport_->PortNo()), QString::fromLocal8Bit(note.c_str())));
-    drive_->Replan();
+    BetweenTicks([&] {
+        trace_.Note(
+            QStringLiteral("COM%1: %2")
+                .arg(QString::number(transport_->PortNo()), QString::fromLocal8Bit(note.c_str())));
+    });
 }
 
 void PanelSession::ListenToLink() {

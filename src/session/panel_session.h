@@ -158,6 +158,17 @@ private:
     // Records and tells what is shown when it differs from what was.
     void TellReading(DisplayReading now);
     void ListenToLink();
+    // A change from outside the ticks: it comes after the ticks whose time
+    // has passed, and may make one due sooner than the drive was to wake.
+    template <typename Change>
+    auto BetweenTicks(Change change) {
+        drive_->CatchUp();
+        struct Replan {
+            TickDrive& drive;
+            ~Replan() { drive.Replan(); }
+        } replan{*drive_};
+        return change();
+    }
     void TracePortNote(const std::string& note);
     void Problem(const char* text, const QString& path, const QString& reason);
     void LoadConfig(std::optional<uint32_t> port);

@@ -24,7 +24,6 @@ constexpr int kTopMargin = 8;
 constexpr int kRightMargin = 12;
 constexpr int kBottomMargin = 24;
 constexpr int kLanePadding = 6;
-constexpr int kTimeLabelWidth = 90;
 constexpr int kValueLabelHeight = 28;
 // A line's name at the top of its band; the names of the normalised
 // view, one below the other.
@@ -284,7 +283,7 @@ std::vector<double> TrendPainter::Scales(const QRect& area) const {
 
 QRegion TrendPainter::StillParts(const QRect& area, const QFontMetrics& metrics) const {
     const QRect plot = PlotRect(area);
-    QRegion still(area.left(), plot.bottom() + 1, area.width(), area.bottom() - plot.bottom());
+    QRegion still;
     const std::vector<TrendSeries>& lines = store_.Series();
     int row = 0;
     for (const LineLayout& layout : Layout(plot)) {

@@ -35,6 +35,9 @@ struct TrendView {
 // the benchmark.
 class TrendPainter {
 public:
+    // Room for a time below the lines, centred on its tick.
+    static constexpr int kTimeLabelWidth = 90;
+
     TrendPainter(const TrendStore& store, const TrendView& view, bool chinese);
 
     void Paint(QPainter& painter, const QRect& area) const;
@@ -50,8 +53,7 @@ public:
     // What the lines' scales are: a drawing whose scales differ draws every
     // column anew.
     std::vector<double> Scales(const QRect& area) const;
-    // What stays in place as the lines move on: the lines' names, the
-    // times along the bottom.
+    // What stays in place as the lines move on: the lines' names.
     QRegion StillParts(const QRect& area, const QFontMetrics& metrics) const;
     // What the cross-hair reads at x: the time, then each line's name and
     // value there, one a line.

@@ -133,7 +133,13 @@ void TrendPlot::Refresh() {
             now.normalised == drawn_->normalised && now.chinese == drawn_->chinese &&
             now.hidden == drawn_->hidden && now.scales == drawn_->scales && moved >= 0 &&
             moved < plot.width() / 2) {
-            if (moved > 0) scroll(-static_cast<int>(moved), 0, plot.adjusted(1, 1, -1, -1));
+            // The lines and the times below them move on; the times' ends
+            // are drawn anew, where a time comes into view or goes out of it.
+            const int bottom = plot.bottom() + 1;
+            if (moved > 0)
+                scroll(-static_cast<int>(moved), 0,
+                       QRect(plot.left() + 1, plot.top() + 1, plot.width() - 2,
+                             height() - plot.top() - 1));
             drawn_->endColumn = now.endColumn;
             const auto columnsPerSlot = static_cast<int>(
                 std::ceil(static_cast<double>(plot.width()) * TrendStore::kSlotMs / spanMs_));
@@ -142,6 +148,10 @@ void TrendPlot::Refresh() {
             update(QRect(newColumns, plot.top(), width() - newColumns, plot.height()));
             update(QRect(plot.left() - kSpilledColumns, plot.top(), kSpilledColumns + redrawn,
                          plot.height()));
+            const int halfLabel = TrendPainter::kTimeLabelWidth / 2 + 1;
+            update(QRect(0, bottom, plot.left() + halfLabel + 1, height() - bottom));
+            const int newTimes = plot.right() - static_cast<int>(moved) - halfLabel - 1;
+            update(QRect(newTimes, bottom, width() - newTimes, height() - bottom));
             update(TrendPainter(store_, View(), chinese_).StillParts(rect(), fontMetrics()));
             return;
         }

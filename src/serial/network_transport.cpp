@@ -26,6 +26,12 @@ uint8_t ParityCode(TParity parity) {
     }
 }
 
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
 // The line always runs with two stop bits.
 ServerLineFormat ServerFormat(const PortLineFormat& format) {
     return {static_cast<uint32_t>(BaudRateValue(format.baud)),
@@ -40,23 +46,17 @@ NetworkTransport::NetworkTransport(HostLookup lookup, TimeLimits limits, Network
       ownClock_(clock ? nullptr : std::make_unique<SteadyNetworkClock>()),
       clock_(clock ? clock : ownClock_.get()) {
     clock_->OnAlarm([this] { OnAlarm(); });
-    // Qt stops reading from the system while this much waits, so a flood
-    // from the server costs no memory beyond it.
-    socket_.setReadBufferSize(4096);
-    QObject::connect(&socket_, &QTcpSocket::connected, &context_, [this] { OnConnected(); });
-    QObject::connect(&socket_, &QTcpSocket::readyRead, &context_, [this] { TakeArrived(); });
-    QObject::connect(&socket_, &QAbstractSocket::errorOccurred, &context_,
-                     [this] { OnSocketError(); });
-    QObject::connect(&socket_, &QAbstractSocket::disconnected, &context_, [this] {
-        if (Connected()) ConnectionLost(HostPort() + " closed the connection");
-    });
 }
 
 NetworkTransport::~NetworkTransport() {
-    socket_.disconnect();
     clock_->OnAlarm({});
     clock_->ClearAlarm();
-    socket_.abort();
+    if (socket_) {
+        socket_->disconnect(&context_);
+        socket_->abort();
+        socket_.reset();
+    }
+    Disconnect();
 }
 
 std::string NetworkTransport::HostPort() const {
@@ -112,7 +112,7 @@ void NetworkTransport::Connect() {
     Replan();
     const QString host = QString::fromStdString(address_.host);
     if (QHostAddress literal; literal.setAddress(host)) {
-        ConnectTo(literal);
+        ConnectTo({literal});
         return;
     }
     const uint64_t attempt = attempt_;
@@ -125,12 +125,92 @@ void NetworkTransport::Connect() {
                                      PortRefusal::hostNotFound);
                     return;
                 }
-                ConnectTo(found.first());
+                ConnectTo(found);
             });
 }
 
-void NetworkTransport::ConnectTo(const QHostAddress& host) {
-    socket_.connectToHost(host, address_.port);
+void NetworkTransport::ConnectTo(const QList<QHostAddress>& hosts) {
+    uncalled_ = hosts;
+    CallNext();
+}
+
+void NetworkTransport::CallNext() {
+    nextCallAt_.reset();
+    if (uncalled_.isEmpty()) return;
+    const QHostAddress host = uncalled_.takeFirst();
+    auto call = std::make_unique<QTcpSocket>();
+    QTcpSocket* const socket = call.get();
+    // Qt stops reading from the system while this much waits, so a flood
+    // from the server costs no memory beyond it.
+    socket->setReadBufferSize(4096);
+    // A failed socket forgets whom it called.
+    socket->setObjectName(host.toString());
+    QObject::connect(socket, &QTcpSocket::connected, &context_,
+                     [this, socket] { OnCallMade(socket); });
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, &context_,
+                     [this, socket] { OnCallFailed(socket); });
+    calls_.push_back(std::move(call));
+    if (!uncalled_.isEmpty()) nextCallAt_ = In(kHeadStartMs);
+    Replan();
+    socket->connectToHost(host, address_.port);
+}
+
+// A call that failed makes way for the next address at once; the last one
+// to fail fails the connection, naming every address tried.
+void NetworkTransport::OnCallFailed(QTcpSocket* call) {
+    const auto found = std::find_if(calls_.begin(), calls_.end(),
+                                    [call](const auto& c) { return c.get() == call; });
+    if (found == calls_.end()) return;
+    const bool refused = call->error() == QAbstractSocket::ConnectionRefusedError;
+    const std::string why = refused ? "refused" : call->errorString().toStdString();
+    callsFailed_.push_back(call->objectName().toStdString() + ": " + why);
+    // Not deleted from inside its own signal.
+    call->disconnect(&context_);
+    found->release()->deleteLater();
+    calls_.erase(found);
+    if (!uncalled_.isEmpty()) {
+        CallNext();
+        return;
+    }
+    if (!calls_.empty()) return;
+    const std::string tried =
+        callsFailed_.size() > 1 ? " (tried " + Joined(callsFailed_) + ")" : std::string();
+    const bool allRefused = std::all_of(callsFailed_.begin(), callsFailed_.end(),
+                                        [](const auto& f) { return f.ends_with(": refused"); });
+    if (allRefused)
+        ConnectionFailed(HostPort() +
+                             " refused the connection (is the device server running, and is "
+                             "that its port?)" +
+                             tried,
+                         PortRefusal::refused);
+    else
+        ConnectionFailed("cannot reach " + HostPort() + ": " + why + tried,
+                         PortRefusal::unreachable);
+}
+
+void NetworkTransport::OnCallMade(QTcpSocket* call) {
+    const auto found = std::find_if(calls_.begin(), calls_.end(),
+                                    [call](const auto& c) { return c.get() == call; });
+    if (found == calls_.end()) return;
+    socket_ = std::move(*found);
+    calls_.erase(found);
+    for (auto& other : calls_) {
+        other->disconnect(&context_);
+        other->abort();
+        other.release()->deleteLater();
+    }
+    calls_.clear();
+    uncalled_.clear();
+    callsFailed_.clear();
+    nextCallAt_.reset();
+    socket_->disconnect(&context_);
+    QObject::connect(socket_.get(), &QTcpSocket::readyRead, &context_, [this] { TakeArrived(); });
+    QObject::connect(socket_.get(), &QAbstractSocket::errorOccurred, &context_,
+                     [this] { OnSocketError(); });
+    QObject::connect(socket_.get(), &QAbstractSocket::disconnected, &context_, [this] {
+        if (Connected()) ConnectionLost(HostPort() + " closed the connection");
+    });
+    OnConnected();
 }
 
 void NetworkTransport::OnConnected() {
@@ -141,29 +221,17 @@ void NetworkTransport::OnConnected() {
     lost_.clear();
     // The link's messages are a few bytes each, and the instrument's answer
     // is waited for: each goes out at once.
-    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (Rfc2217()) SendToServer(codec_.Offers());
     if (open_ && Connected()) BeginOpening();
 }
 
 void NetworkTransport::OnSocketError() {
-    const QAbstractSocket::SocketError error = socket_.error();
-    if (state_ == State::dialling) {
-        if (error == QAbstractSocket::ConnectionRefusedError)
-            ConnectionFailed(HostPort() +
-                                 " refused the connection (is the device server running, and is "
-                                 "that its port?)",
-                             PortRefusal::refused);
-        else
-            ConnectionFailed(
-                "cannot reach " + HostPort() + ": " + socket_.errorString().toStdString(),
-                PortRefusal::unreachable);
-    } else if (Connected()) {
-        ConnectionLost(error == QAbstractSocket::RemoteHostClosedError
-                           ? HostPort() + " closed the connection"
-                           : "the connection to " + HostPort() +
-                                 " broke: " + socket_.errorString().toStdString());
-    }
+    if (!Connected()) return;
+    ConnectionLost(socket_->error() == QAbstractSocket::RemoteHostClosedError
+                       ? HostPort() + " closed the connection"
+                       : "the connection to " + HostPort() +
+                             " broke: " + socket_->errorString().toStdString());
 }
 
 // The opening that waits for this connection stays open, and nothing moves
@@ -202,8 +270,21 @@ void NetworkTransport::Disconnect() {
     reportDue_.reset();
     readResumeAt_.reset();
     madeAt_.reset();
+    nextCallAt_.reset();
+    uncalled_.clear();
+    callsFailed_.clear();
     Replan();
-    socket_.abort();
+    for (auto& call : calls_) {
+        call->disconnect(&context_);
+        call->abort();
+    }
+    calls_.clear();
+    if (socket_) {
+        socket_->disconnect(&context_);
+        socket_->abort();
+        // Not deleted from inside one of its own signals.
+        socket_.release()->deleteLater();
+    }
 }
 
 // Whether the link still asks for the port: it tries a port that is not
@@ -265,6 +346,7 @@ void NetworkTransport::OnAlarm() {
     }
     if (const std::string heldBack = traceGate_.HeldBack(now); !heldBack.empty() && tell_)
         tell_(heldBack);
+    if (nextCallAt_ && *nextCallAt_ <= now && state_ == State::dialling) CallNext();
     if (readResumeAt_ && *readResumeAt_ <= now) {
         readResumeAt_.reset();
         TakeArrived();
@@ -334,7 +416,7 @@ void NetworkTransport::Handle(const ComPortEvent& event) {
 // are heard while nothing reads; the line's bytes go to the receive queue
 // only while the port is open and its line set.
 void NetworkTransport::TakeArrived(bool deliver) {
-    while (Connected() && socket_.bytesAvailable() > 0) {
+    while (Connected() && socket_->bytesAvailable() > 0) {
         const Time now = clock_->Now();
         if (!readWindow_ || now - *readWindow_ >= Time(kReadWindowMs)) {
             readWindow_ = now;
@@ -347,7 +429,7 @@ void NetworkTransport::TakeArrived(bool deliver) {
             Replan();
             return;
         }
-        const QByteArray chunk = socket_.read(kReadPerWindow - readInWindow_);
+        const QByteArray chunk = socket_->read(kReadPerWindow - readInWindow_);
         readInWindow_ += static_cast<int>(chunk.size());
         // Bytes that came with the last answer came before anything this
         // opening sent.
@@ -381,8 +463,9 @@ void NetworkTransport::SendQueued() {
 }
 
 void NetworkTransport::SendToServer(const std::string& bytes) {
-    socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    if (socket_.bytesToWrite() > kUnsentLimit)
+    if (!socket_) return;
+    socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    if (socket_->bytesToWrite() > kUnsentLimit)
         ConnectionLost(HostPort() + " takes nothing of what is sent to it", false);
 }
 
@@ -418,7 +501,7 @@ void NetworkTransport::TellLineFormat(const std::string& suffix) {
 void NetworkTransport::Replan() {
     std::optional<Time> next;
     for (const std::optional<Time>& wait :
-         {deadline_, reportDue_, redialAt_, readResumeAt_, traceGate_.Due()})
+         {deadline_, reportDue_, redialAt_, readResumeAt_, nextCallAt_, traceGate_.Due()})
         if (wait && (!next || *wait < *next)) next = wait;
     if (next)
         clock_->SetAlarm(*next);

@@ -78,6 +78,11 @@ public:
     // their turn.
     static constexpr int kReadWindowMs = 40;
     static constexpr int kReadPerWindow = 1024;
+    // A name with several addresses is called address by address in the
+    // resolver's order, each next one this long after the one before unless
+    // that one failed sooner (RFC 8305's head start); the first connection
+    // made wins, all within TimeLimits::connectMs.
+    static constexpr int kHeadStartMs = 250;
     // Notes on one address said on standard error, each once; the trace has
     // the rest.
     static constexpr size_t kPrintedNotes = 16;
@@ -143,7 +148,10 @@ private:
     bool Rfc2217() const { return address_.protocol == NetworkAddress::Protocol::rfc2217; }
     std::string HostPort() const;
     void Connect();
-    void ConnectTo(const QHostAddress& host);
+    void ConnectTo(const QList<QHostAddress>& hosts);
+    void CallNext();
+    void OnCallFailed(QTcpSocket* call);
+    void OnCallMade(QTcpSocket* call);
     void OnConnected();
     void OnSocketError();
     void ConnectionFailed(const std::string& reason, PortRefusal kind);
@@ -174,8 +182,14 @@ private:
     TimeLimits limits_;
     std::unique_ptr<NetworkClock> ownClock_;  // when no clock was given
     NetworkClock* clock_;
-    QObject context_;  // owns the connections and lookups of this transport
-    QTcpSocket socket_;
+    QObject context_;                     // owns the connections and lookups of this transport
+    std::unique_ptr<QTcpSocket> socket_;  // the connection, once made
+    // While dialling: the calls under way, the addresses not called yet, and
+    // how each call that failed ended ("::1: refused").
+    std::vector<std::unique_ptr<QTcpSocket>> calls_;
+    QList<QHostAddress> uncalled_;
+    std::vector<std::string> callsFailed_;
+    std::optional<Time> nextCallAt_;
     NetworkAddress address_;
     int portNo_ = 2;
     KeptLineFormat line_{[this] { SetActive(false); }};

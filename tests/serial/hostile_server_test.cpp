@@ -124,3 +124,53 @@ TEST(HostileServer, AFloodIsReadNoFasterThanTheLinkTakesItAndTheServerIsHeldBack
 }
 
 }  // namespace
+
+namespace {
+
+// A resolver that gives the name the addresses the test lists, in order.
+NetworkTransport::HostLookup Resolving(QList<QHostAddress> addresses) {
+    return [addresses](const QString&, QObject*, NetworkTransport::Found found) {
+        found(addresses, {});
+    };
+}
+
+// "localhost" as Debian's /etc/hosts lists it: ::1 first. A server that
+// listens on 127.0.0.1 only is reached through the second address.
+TEST(ManyAddresses, EachIsCalledInTurnUntilOneAnswers) {
+    FakeDeviceServer server(true);
+    ManualNetworkClock clock;
+    NetworkTransport port(Resolving({QHostAddress::LocalHostIPv6, QHostAddress::LocalHost}),
+                          {1500, 300}, &clock);
+    port.SetAddress({NetworkAddress::Protocol::rfc2217, "localhost", server.Port()});
+    port.SetActive(true);
+    EXPECT_TRUE(WaitFor([&] { return port.Connected(); }));
+    EXPECT_TRUE(server.HasClient());
+}
+
+TEST(ManyAddresses, WhenNoneAnswersTheRefusalNamesEveryAddressTried) {
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const uint16_t nobody = closed.serverPort();
+    closed.close();
+    ManualNetworkClock clock;
+    NetworkTransport port(Resolving({QHostAddress::LocalHostIPv6, QHostAddress::LocalHost}),
+                          {1500, 300}, &clock);
+    port.SetAddress({NetworkAddress::Protocol::rfc2217, "localhost", nobody});
+    port.SetActive(true);
+    std::string refusal;
+    WaitFor([&] {
+        port.SetActive(false);
+        try {
+            port.SetActive(true);
+        } catch (const EComm32Error& error) {
+            refusal = error.what();
+            return true;
+        }
+        return false;
+    });
+    EXPECT_NE(refusal.find("refused the connection"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("(tried ::1: refused, 127.0.0.1: refused)"), std::string::npos)
+        << refusal;
+}
+
+}  // namespace

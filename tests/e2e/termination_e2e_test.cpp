@@ -63,9 +63,12 @@ public:
             << "no link";
     }
 
-    void ClickClose() {
-        const QRect frame = x_.Geometry(PanelWindow());
-        x_.Click(frame.topLeft() + QPoint(388 + 7, 19));
+    void ClickClose() { ClickTitleButton(388); }
+    // The T-shaped tool: the setup dialog, modal, in a loop of its own.
+    void OpenSetupDialog() {
+        ClickTitleButton(374);
+        ASSERT_TRUE(
+            WaitFor([&] { return !x_.FindWindow("^Communication Setup$").isEmpty(); }, kWindowMs));
     }
     void Signal(int signal) { ::kill(static_cast<pid_t>(panel_.processId()), signal); }
     // The program's folder, where it saves, as one the user may not write to.
@@ -92,6 +95,10 @@ public:
 
 private:
     QString PanelWindow() const { return x_.PanelWindowOf(panel_.processId()); }
+    void ClickTitleButton(int left) {
+        const QRect frame = x_.Geometry(PanelWindow());
+        x_.Click(frame.topLeft() + QPoint(left + 7, 19));
+    }
 
     const XSession& x_;
     QTemporaryDir dir_;
@@ -119,6 +126,17 @@ TEST_P(Termination, SavesWhatTheCloseButtonSavesAndExitsWithZero) {
     ASSERT_NO_FATAL_FAILURE(run.Start());
     run.Signal(GetParam().signal);
     EXPECT_EQ(run.Ended(), byCloseButton);
+}
+
+// A dialog open in a loop of its own holds nothing up: the signal ends the
+// program all the same, having saved.
+TEST_P(Termination, EndsWhileTheSetupDialogIsOpen) {
+    ASSERT_TRUE(x.ok()) << "no Xvfb";
+    PanelRun run(x);
+    ASSERT_NO_FATAL_FAILURE(run.Start());
+    ASSERT_NO_FATAL_FAILURE(run.OpenSetupDialog());
+    run.Signal(GetParam().signal);
+    EXPECT_EQ(run.Ended().size(), 24 * 3 - 1);
 }
 
 // However it stands, the program is gone within a few seconds of the signal;

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "app/list_ports.h"
 #include "platform/app_dir.h"
 
 namespace vantiro {
@@ -74,16 +73,7 @@ void UnitRun::OnFinished(const RunResult& result) {
     context.started = started_;
     context.ended = QDateTime::currentDateTime();
     context.port = PortName();
-    const uint32_t port = session_->Link().ActiveSettings().port;
-    if (!demo_) {
-        // "COM3 /dev/ttyUSB0 - ...": what stands behind the port, as
-        // --list-ports says it.
-        const std::string line = PortLine(int(port), AppDir());
-        const size_t space = line.find(' ');
-        context.behind =
-            QString::fromStdString(space == std::string::npos ? "" : line.substr(space + 1))
-                .trimmed();
-    }
+    context.behind = QString::fromStdString(session_->PortDescription());
     context.demo = demo_ != nullptr;
     context.procedureFile = setup_.procedureFile;
     context.procedureSha256 =

@@ -1,6 +1,8 @@
 #include "panel/procedure_dialog.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -13,8 +15,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <chrono>
+#include <cstdio>
 
 #include "panel/procedure_texts.h"
+#include "procedure/audit_trail.h"
+#include "procedure/run_filing.h"
 
 namespace vantiro {
 namespace {
@@ -37,6 +42,9 @@ ProcedureDialog::ProcedureDialog(PanelSession& session, bool chinese, QWidget* p
     paramsEdit_->setObjectName(QStringLiteral("paramsEdit"));
     paramsEdit_->setAccessibleName(Shown(kParamsText, chinese));
     paramsEdit_->setMaximumHeight(90);
+    reportFolderEdit_ = new QLineEdit(this);
+    reportFolderEdit_->setObjectName(QStringLiteral("reportFolderEdit"));
+    reportFolderEdit_->setAccessibleName(Shown(kReportFolderText, chinese));
     runButton_ = new QPushButton(Shown(kRunText, chinese), this);
     runButton_->setObjectName(QStringLiteral("runButton"));
     stopButton_ = new QPushButton(Shown(kStopText, chinese), this);
@@ -61,6 +69,8 @@ ProcedureDialog::ProcedureDialog(PanelSession& session, bool chinese, QWidget* p
     layout->addLayout(fileRow);
     layout->addWidget(new QLabel(Shown(kParamsText, chinese), this));
     layout->addWidget(paramsEdit_);
+    layout->addWidget(new QLabel(Shown(kReportFolderText, chinese), this));
+    layout->addWidget(reportFolderEdit_);
     layout->addLayout(buttons);
     layout->addWidget(progressLabel_);
     layout->addWidget(resultView_, 1);
@@ -107,6 +117,10 @@ void ProcedureDialog::StartRun(const QString& path, const ProcedureParams& param
             QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
         return;
     }
+    text_ = file.readAll();
+    path_ = path;
+    params_ = params;
+    started_ = QDateTime::currentDateTime();
     run_ = std::make_unique<ProcedureRun>(session_);
     connect(run_.get(), &ProcedureRun::stepStarted, this, [this] { ShowProgress(); });
     connect(run_.get(), &ProcedureRun::printed, this,
@@ -115,7 +129,7 @@ void ProcedureDialog::StartRun(const QString& path, const ProcedureParams& param
     runButton_->setEnabled(false);
     stopButton_->setEnabled(true);
     clock_.start();
-    run_->Start(file.readAll().toStdString(), QFileInfo(path).fileName().toStdString(), params);
+    run_->Start(text_.toStdString(), QFileInfo(path).fileName().toStdString(), params);
     ShowProgress();
     emit runningChanged(true);
 }
@@ -150,7 +164,43 @@ void ProcedureDialog::ShowResult(const RunResult& result) {
                 .arg(step.call, step.passed ? QString() : QStringLiteral("  !")));
     for (const auto& [name, value] : result.notes)
         resultView_->appendPlainText(QStringLiteral("%1 = %2").arg(name, value));
+    File(result);
     emit runningChanged(false);
+}
+
+void ProcedureDialog::File(const RunResult& result) {
+    RunContext context;
+    context.version = QStringLiteral(VANTIRO_VERSION);
+    context.host = HostName();
+    context.user = UserName();
+    context.started = started_;
+    context.ended = QDateTime::currentDateTime();
+    context.port = QStringLiteral("COM%1").arg(session_.Link().ActiveSettings().port);
+    context.behind = QString::fromStdString(session_.PortDescription());
+    context.demo = session_.IsDemo();
+    context.procedureFile = path_;
+    context.procedureSha256 = QCryptographicHash::hash(text_, QCryptographicHash::Sha256).toHex();
+    for (const auto& [name, value] : params_)
+        context.params.emplace_back(QString::fromStdString(name), QString::fromStdString(value));
+    context.finalScreen = session_.Reading();
+    QString folder = reportFolderEdit_->text().trimmed();
+    if (!folder.isEmpty()) {
+        if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QDir::separator()))
+            folder += QLatin1Char('/');
+        if (QWidget* panel = parentWidget()) {
+            QBuffer png(&context.panelPng);
+            png.open(QIODevice::WriteOnly);
+            panel->window()->grab().save(&png, "PNG");
+        }
+    }
+    AuditTrail trail(AuditTrail::DefaultPath());
+    const Filed filed = FileRun(context, result, folder, &trail);
+    if (!filed.reports.html.isEmpty())
+        resultView_->appendPlainText(QDir::toNativeSeparators(filed.reports.html));
+    for (const QString& problem : filed.problems) {
+        resultView_->appendPlainText(problem);
+        std::fprintf(stderr, "vantiro: %s\n", problem.toLocal8Bit().constData());
+    }
 }
 
 void ProcedureDialog::closeEvent(QCloseEvent* event) {

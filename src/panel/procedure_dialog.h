@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
@@ -20,8 +22,13 @@ namespace vantiro {
 // window: the panel goes on drawing while the procedure runs. Closing it
 // stops a run.
 //
+// Every run, however it ends, is filed as a run from the command line is:
+// its record appended to the user's audit trail and, when a folder is given,
+// its two reports written there with the panel's picture at the end.
+//
 // Its controls: "procedureFileEdit", "chooseButton", "paramsEdit",
-// "runButton", "stopButton", "progressLabel", "resultView".
+// "reportFolderEdit", "runButton", "stopButton", "progressLabel",
+// "resultView".
 class ProcedureDialog : public QDialog {
     Q_OBJECT
 public:
@@ -47,6 +54,7 @@ private:
     void onStopClicked();
     void ShowProgress();
     void ShowResult(const RunResult& result);
+    void File(const RunResult& result);
     ProcedureParams Params() const;
 
     PanelSession& session_;
@@ -54,6 +62,12 @@ private:
     std::unique_ptr<ProcedureRun> run_;
     QLineEdit* fileEdit_;
     QPlainTextEdit* paramsEdit_;
+    QLineEdit* reportFolderEdit_;
+    // The run's start, its file and params, for its reports and record.
+    QDateTime started_;
+    QString path_;
+    QByteArray text_;
+    ProcedureParams params_;
     QPushButton* runButton_;
     QPushButton* stopButton_;
     QLabel* progressLabel_;

@@ -37,6 +37,11 @@ inline constexpr MenuText kProgressText{
     "Step %1, line %2: %3 \xE2\x80\x94 %4 s",
     "\xB5\xDA%1\xB2\xBD\xA3\xAC\xB5\xDA%2\xD0\xD0\xA3\xBA%3 \xA1\xAA %4 \xC3\xEB"};
 
+// 报告文件夹（可选）
+inline constexpr MenuText kReportFolderText{
+    "Reports to (a folder; none when empty)",
+    "\xB1\xA8\xB8\xE6\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xA8\xBF\xC9\xD1\xA1\xA3\xA9"};
+
 // What the error box says when a recorded procedure cannot be written; %1 is
 // the file, %2 the reason. English in either language, as the others.
 inline constexpr char kProcedureFailedText[] = "Cannot write the procedure to %1: %2";

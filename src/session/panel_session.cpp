@@ -277,6 +277,10 @@ void PanelSession::TellReading(DisplayReading now) {
     emit displayChanged(reading_);
 }
 
+std::string PanelSession::PortDescription() const {
+    return transport_ ? transport_->Description() : std::string();
+}
+
 LinkStatus PanelSession::CurrentStatus() const {
     const PortProblem& problem = link_.PortNotOpenProblem();
     return {link_.Supervisor().linkPhase(), link_.PortOpen(), problem.text, problem.kind,

@@ -75,6 +75,9 @@ public:
     // What the display shows now.
     const DisplayReading& Reading() const { return reading_; }
     const LinkStatus& Status() const { return status_; }
+    // What the port reaches, for people: the device and the adapter behind
+    // it, or the address; empty when there is nothing to add to "COMn".
+    std::string PortDescription() const;
     bool ChineseUi() const { return link_.ChineseUi(); }
 
     // A panel key clicked: its command replaces whatever waits to be sent.

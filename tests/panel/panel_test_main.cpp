@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "panel/guarded_application.h"
 
 #include "panel/ui_fonts.h"
@@ -9,6 +12,10 @@ using namespace vantiro;
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Procedures run from the window are filed in the user's audit trail:
+    // the tests' own.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     GuardedApplication app(argc, argv);  // with its guard around every handler
     InitVantiroAssets();
     InstallFontSubstitutes();

@@ -1,12 +1,13 @@
 // Procedures from the window, on the demo's simulated instrument in real
-// time: a run from the dialog shows its progress and can be stopped; while
-// it runs the keys and the setup dialog are held; a recording is written as
-// a procedure that runs.
+// time: a run from the dialog shows its progress and can be stopped, and is
+// filed; while it runs the keys and the setup dialog are held; a recording
+// is written as a procedure that runs.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "demo/simulated_port.h"
 #include "panel/main_window.h"
 #include "panel/procedure_dialog.h"
+#include "procedure/audit_trail.h"
 #include "procedure/procedure_recorder.h"
 #include "widget_lookup.h"
 
@@ -81,6 +83,7 @@ TEST_F(ProcedurePanel, RunShowsProgressHoldsTheKeysAndStops) {
     Find<QLineEdit>(dialog, "procedureFileEdit")
         ->setText(Write("press('MENU')\nwait_for{row1 = '11 UNIT'}\nsleep(60)\n"));
     Find<QPlainTextEdit>(dialog, "paramsEdit")->setPlainText(QStringLiteral("tag=PT-7"));
+    Find<QLineEdit>(dialog, "reportFolderEdit")->setText(dir.filePath(QStringLiteral("reports")));
     Find<QPushButton>(dialog, "runButton")->click();
     auto* progress = Find<QLabel>(dialog, "progressLabel");
     ASSERT_TRUE(QTest::qWaitFor(
@@ -106,6 +109,20 @@ TEST_F(ProcedurePanel, RunShowsProgressHoldsTheKeysAndStops) {
     EXPECT_EQ(dialog->Run()->Result().outcome, RunOutcome::stopped);
     EXPECT_EQ(progress->text(),
               QStringLiteral("stopped at line 3: stopped by the user at step 3, sleep 60"));
+    // A run stopped is filed as any other: its reports, the panel's picture
+    // in the one for people, and its record on the user's audit trail.
+    const QStringList reports = QDir(dir.filePath(QStringLiteral("reports")))
+                                    .entryList({QStringLiteral("test_COM1_PT-7_*.html")});
+    ASSERT_EQ(reports.size(), 1);
+    QFile html(dir.filePath(QStringLiteral("reports/") + reports.front()));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(html.readAll().contains("data:image/png;base64,"));
+    QFile trail(AuditTrail::DefaultPath());
+    ASSERT_TRUE(trail.open(QIODevice::ReadOnly)) << trail.fileName().toStdString();
+    const QList<QByteArray> records = trail.readAll().trimmed().split('\n');
+    EXPECT_TRUE(records.back().contains("\"result\":\"stopped at line 3"))
+        << records.back().toStdString();
+    EXPECT_TRUE(VerifyAuditFile(trail.fileName()).intact);
     // The keys are the user's again.
     QTest::mousePress(Find<QWidget>(window.get(), "key 7"), Qt::LeftButton);
     EXPECT_EQ(pressed, 1);

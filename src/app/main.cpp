@@ -20,7 +20,6 @@
 #include "app/records_commands.h"
 #include "app/second_copy.h"
 #include "panel/error_box.h"
-#include "panel/error_texts.h"
 #include "panel/guarded_application.h"
 #include "panel/main_window.h"
 #ifndef _WIN32
@@ -103,10 +102,8 @@ int Run(const CommandLine& commandLine) {
     // Those two end the program whatever box or dialog is open, and nobody
     // is there to click one about a failed save: standard error and the exit
     // status tell it.
-    bool unattended = false;
-    const auto endUnattended = [&unattended, &mainWindow] {
-        unattended = true;
-        mainWindow.close();
+    const auto endUnattended = [&mainWindow] {
+        mainWindow.CloseUnattended();
         QApplication::exit();
     };
 #ifndef _WIN32
@@ -124,10 +121,7 @@ int Run(const CommandLine& commandLine) {
     mainWindow.show();
     if (commandLine.trend) mainWindow.ShowTrend();
     QApplication::exec();
-    if (session.SaveProblem().isEmpty()) return 0;
-    if (!unattended)
-        ShowErrorBox(QLatin1String(kSaveFailedText) + QLatin1Char('\n') + session.SaveProblem());
-    return 1;
+    return session.SaveProblem().isEmpty() ? 0 : 1;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "panel/accessibility.h"
 #include "panel/artwork.h"
 #include "panel/error_box.h"
+#include "panel/error_texts.h"
 #include "panel/lcd_row.h"
 #include "panel/panel_colours.h"
 #include "panel/picture_box.h"
@@ -141,11 +142,18 @@ void MainWindow::showEvent(QShowEvent* event) {
     for (int k = 0; k < static_cast<int>(keys.size()); ++k) DrawKey(k, false);
 }
 
-// A save that fails is told by whoever closed the window: a box for the
-// user who clicked, standard error and the exit status for a signal.
+// The session has told standard error of a save that fails; the box names
+// the file and the reason to the user who clicked.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    session.Finish();
+    if (!session.Finish() && !unattended)
+        ShowErrorBox(QLatin1String(kSaveFailedText) + QLatin1Char('\n') + session.SaveProblem(),
+                     this);
     event->accept();
+}
+
+void MainWindow::CloseUnattended() {
+    unattended = true;
+    close();
 }
 
 // Where the window system moves the window itself (Wayland, where a client

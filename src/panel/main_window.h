@@ -37,6 +37,10 @@ public:
 
     // Opens the trend of the display's values, or brings it to the front.
     void ShowTrend();
+    // Closes as the Close button does, for a signal or the desktop session's
+    // end: nobody is there to click a box, so a failed save is told only on
+    // standard error (and in the exit status).
+    void CloseUnattended();
     // While a procedure runs, the keys and the port are its own: a click or
     // the setup dialog only says so (procedure_menu.cpp).
     bool ProcedureRunning() const;
@@ -95,6 +99,7 @@ private:
     QPoint dragStart;  // where the pointer took hold, in window coordinates
 
     bool started = false;               // the first showing is the program's start
+    bool unattended = false;            // closing with nobody to click a box
     QPointer<TrendWindow> trendWindow;  // while it is open
     QPointer<ProcedureDialog> procedureDialog;
     ProcedureRecorder* procedureRecorder = nullptr;  // while one records

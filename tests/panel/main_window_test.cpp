@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -485,10 +486,33 @@ TEST_F(MainWindowTest, AFailedSaveShowsTheErrorBox) {
     });
     window->close();
     EXPECT_EQ(caption, "Vantiro Error");
-    EXPECT_EQ(text, "Open file failed, can not save this data.        ");
+    EXPECT_EQ(text,
+              "Open file failed, can not save this data.        \nCannot save the settings to " +
+                  ConfigFile() + ": Is a directory");
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(buttons, QMessageBox::Ok);
     EXPECT_FALSE(window->isVisible()) << "the program still ends";
+}
+
+// Closed for a signal or the desktop session's end, nobody is there to click:
+// no box waits, and the session keeps what went wrong for the exit status.
+TEST_F(MainWindowTest, AFailedSaveOfAnUnattendedCloseShowsNoBox) {
+    window->show();
+    ASSERT_TRUE(QDir().mkdir(ConfigFile()));
+    QPointer<QWidget> box;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            box = modal;
+            modal->close();
+        }
+    });
+    watch.start(10);
+    window->CloseUnattended();
+    QTest::qWait(100);
+    EXPECT_TRUE(box.isNull()) << "a box came up";
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(session->SaveProblem().endsWith(QStringLiteral(": Is a directory")));
 }
 
 TEST_F(MainWindowTest, ConfigWithOkReopensOnTheChosenPortWhileTheLinkRunsOn) {

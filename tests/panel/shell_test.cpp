@@ -6,6 +6,14 @@
 #include "panel/error_box.h"
 #include "panel/error_texts.h"
 #include "panel/guarded_application.h"
+#ifndef _WIN32
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "panel/termination_signals.h"
+#endif
 
 using namespace vantiro;
 
@@ -51,6 +59,32 @@ TEST(ErrorBox, ClosesByItselfWhenGivenATime) {
     ShowErrorBox(QStringLiteral("waits"));
     EXPECT_TRUE(stillOpen);
 }
+
+#ifndef _WIN32
+// A logout or a service manager waits for the program to end: when the close
+// a signal asks for does not come (the loop held up), a second signal, or
+// the end of the grace, ends it at once, saying so.
+TEST(TerminationSignalsDeathTest, ASecondSignalEndsAProgramThatHasNotClosed) {
+    EXPECT_EXIT(
+        {
+            TerminationSignals termination;
+            std::raise(SIGTERM);
+            std::raise(SIGINT);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(1), "vantiro: ended without waiting for the close to finish");
+}
+
+TEST(TerminationSignalsDeathTest, AGraceOverEndsAProgramThatHasNotClosed) {
+    EXPECT_EXIT(
+        {
+            TerminationSignals termination;
+            std::raise(SIGHUP);
+            for (;;) pause();
+        },
+        ::testing::ExitedWithCode(1), "vantiro: ended without waiting for the close to finish");
+}
+#endif
 
 // An object whose event handler throws, as a faulty handler would.
 class ThrowingObject : public QObject {

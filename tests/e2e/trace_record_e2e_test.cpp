@@ -209,10 +209,12 @@ TEST_F(TraceAndRecordE2E, TheRecordedRowsAreTheSimulatorsDisplay) {
     EXPECT_EQ(records[0], (QStringList{"time", "row1", "row2", "cursor", "pv", "pv_unit", "out_ma",
                                        "out_percent"}));
 
-    // The empty display of the start and the search's texts first; from the
-    // first mirrored display on, every record is a display the simulator
-    // sent, in the order it sent them.
-    EXPECT_EQ(records[1].mid(1), (QStringList{"", "", "", "", "", "", ""}));
+    // The search's texts first, from the start on: nothing of the display
+    // before it, which shows nothing; from the first mirrored display on,
+    // every record is a display the simulator sent, in the order it sent
+    // them.
+    EXPECT_TRUE(records[1][1].startsWith(QLatin1String("Searching for")))
+        << records[1].join(',').toStdString();
     const QList<QStringList> sent = SentDisplays(*sim);
     ASSERT_FALSE(sent.isEmpty());
     qsizetype from = 1;

@@ -1,6 +1,5 @@
 #include "app/unit_run.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -66,21 +65,8 @@ void UnitRun::OnFinished(const RunResult& result) {
     for (const auto& [noted, value] : result.notes)
         Print(QStringLiteral("noted %1 = %2").arg(noted, value));
 
-    RunContext context;
-    context.version = QStringLiteral(VANTIRO_VERSION);
-    context.host = HostName();
-    context.user = UserName();
-    context.started = started_;
-    context.ended = QDateTime::currentDateTime();
-    context.port = PortName();
-    context.behind = QString::fromStdString(session_->PortDescription());
-    context.demo = demo_ != nullptr;
-    context.procedureFile = setup_.procedureFile;
-    context.procedureSha256 =
-        QCryptographicHash::hash(setup_.procedureText, QCryptographicHash::Sha256).toHex();
-    for (const auto& [name, value] : setup_.params)
-        context.params.emplace_back(QString::fromStdString(name), QString::fromStdString(value));
-    context.finalScreen = session_->Reading();
+    const RunContext context = RunContextOf(*session_, started_, setup_.procedureFile,
+                                            setup_.procedureText, setup_.params);
     filed_ = FileRun(context, result, setup_.reportPath, trail_);
     if (!filed_.reports.json.isEmpty())
         Print(QStringLiteral("report %1 and %2").arg(filed_.reports.json, filed_.reports.html));

@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QCloseEvent>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -169,20 +168,7 @@ void ProcedureDialog::ShowResult(const RunResult& result) {
 }
 
 void ProcedureDialog::File(const RunResult& result) {
-    RunContext context;
-    context.version = QStringLiteral(VANTIRO_VERSION);
-    context.host = HostName();
-    context.user = UserName();
-    context.started = started_;
-    context.ended = QDateTime::currentDateTime();
-    context.port = QStringLiteral("COM%1").arg(session_.Link().ActiveSettings().port);
-    context.behind = QString::fromStdString(session_.PortDescription());
-    context.demo = session_.IsDemo();
-    context.procedureFile = path_;
-    context.procedureSha256 = QCryptographicHash::hash(text_, QCryptographicHash::Sha256).toHex();
-    for (const auto& [name, value] : params_)
-        context.params.emplace_back(QString::fromStdString(name), QString::fromStdString(value));
-    context.finalScreen = session_.Reading();
+    RunContext context = RunContextOf(session_, started_, path_, text_, params_);
     QString folder = reportFolderEdit_->text().trimmed();
     if (!folder.isEmpty()) {
         if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QDir::separator()))

@@ -51,6 +51,27 @@ QString HostName() {
     return QSysInfo::machineHostName();
 }
 
+RunContext RunContextOf(const PanelSession& session, const QDateTime& started,
+                        const QString& procedureFile, const QByteArray& procedureText,
+                        const std::vector<std::pair<std::string, std::string>>& params) {
+    RunContext context;
+    context.version = QStringLiteral(VANTIRO_VERSION);
+    context.host = HostName();
+    context.user = UserName();
+    context.started = started;
+    context.ended = QDateTime::currentDateTime();
+    context.port = QStringLiteral("COM%1").arg(session.Link().ActiveSettings().port);
+    context.behind = QString::fromStdString(session.PortDescription());
+    context.demo = session.IsDemo();
+    context.procedureFile = procedureFile;
+    context.procedureSha256 =
+        QCryptographicHash::hash(procedureText, QCryptographicHash::Sha256).toHex();
+    for (const auto& [name, value] : params)
+        context.params.emplace_back(QString::fromStdString(name), QString::fromStdString(value));
+    context.finalScreen = session.Reading();
+    return context;
+}
+
 ReportPaths ReportPathsFor(const QString& requested, const RunContext& context,
                            const RunResult& result) {
     const QFileInfo info(requested);

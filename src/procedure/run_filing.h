@@ -3,9 +3,13 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "procedure/audit_trail.h"
 #include "procedure/run_report.h"
+#include "session/panel_session.h"
 
 namespace vantiro {
 // Where a run's two reports go. A folder (one that exists, or a path ending
@@ -34,6 +38,14 @@ struct Filed {
 // stopped is filed as any other.
 Filed FileRun(const RunContext& context, const RunResult& result, const QString& reportPath,
               AuditTrail* trail);
+
+// What a run on session, begun at started and ending now, is filed with:
+// the program's version, the user and the host, the port and what it
+// reaches, the procedure and its hash, the params and what the display
+// shows now.
+RunContext RunContextOf(const PanelSession& session, const QDateTime& started,
+                        const QString& procedureFile, const QByteArray& procedureText,
+                        const std::vector<std::pair<std::string, std::string>>& params);
 
 // The user and the machine, as the reports and the trail name them.
 QString UserName();

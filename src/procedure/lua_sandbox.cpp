@@ -2,8 +2,10 @@
 
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 namespace vantiro {
 namespace {
@@ -31,6 +33,61 @@ int GuardedSetMetatable(lua_State* state) {
     lua_insert(state, 1);
     lua_call(state, lua_gettop(state) - 1, 1);
     return 1;
+}
+
+// Lua's pattern matcher backtracks inside one C call, which the instruction
+// count never sees: ".-.-.-.-x" on a few kilobytes without an x would keep
+// the panel's thread for hours. Each quantifier (*, +, -) can try every
+// place of the subject again for each try of the ones before it, and a
+// search not anchored with ^ tries every start too: about (length + 1) to
+// the power of the quantifiers (one more unanchored) steps at worst. A call
+// whose worst case passes this, a few seconds, is refused; a 20-byte row
+// takes six quantifiers anchored, a kilobyte of text two unanchored.
+constexpr double kMostPatternSteps = 1e9;
+
+// The quantifiers of a pattern, escapes and sets passed over.
+int Quantifiers(const char* pattern, size_t length) {
+    int count = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = pattern[i];
+        if (c == '%') {
+            // %b takes two characters, %f a set; any other escape one.
+            if (i + 1 < length && pattern[i + 1] == 'b') i += 2;
+            ++i;
+        } else if (c == '[') {
+            ++i;
+            if (i < length && pattern[i] == '^') ++i;
+            if (i < length && pattern[i] == ']') ++i;
+            for (; i < length && pattern[i] != ']'; ++i)
+                if (pattern[i] == '%') ++i;
+        } else if ((c == '*' || c == '+' || c == '-') && i > 0) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// string.find, match, gmatch and gsub, refusing a call that could hold the
+// thread; the library's own function is the closure's upvalue. find's
+// fourth argument asks for a plain search, which does not backtrack.
+int GuardedPatternCall(lua_State* state) {
+    size_t subject = 0, pattern = 0;
+    luaL_checklstring(state, 1, &subject);
+    const char* text = luaL_checklstring(state, 2, &pattern);
+    const bool plain = lua_toboolean(state, lua_upvalueindex(2)) && lua_toboolean(state, 4);
+    if (!plain) {
+        const int quantifiers = Quantifiers(text, pattern);
+        const bool anchored = pattern > 0 && text[0] == '^';
+        if (std::pow(double(subject) + 1, quantifiers + (anchored ? 0 : 1)) > kMostPatternSteps)
+            return luaL_error(state,
+                              "a pattern with %d quantifiers on %d bytes could hold the panel for "
+                              "long: shorten the text or the pattern",
+                              quantifiers, int(subject));
+    }
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
 }
 
 }  // namespace
@@ -69,6 +126,12 @@ void LuaSandbox::OpenLibraries() {
     lua_rawsetp(main_, LUA_REGISTRYINDEX, &kMatchKey);
     lua_pushnil(main_);
     lua_setfield(main_, -2, "dump");
+    for (const char* name : {"find", "match", "gmatch", "gsub"}) {
+        lua_getfield(main_, -1, name);
+        lua_pushboolean(main_, std::string_view(name) == "find");
+        lua_pushcclosure(main_, GuardedPatternCall, 2);
+        lua_setfield(main_, -2, name);
+    }
     lua_pop(main_, 1);
     lua_getglobal(main_, "setmetatable");
     lua_pushcclosure(main_, GuardedSetMetatable, 1);

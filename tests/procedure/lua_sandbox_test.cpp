@@ -65,6 +65,37 @@ TEST(Sandbox, KeepsWhatProceduresUse) {
     EXPECT_EQ(ran.outcome, LuaSandbox::Outcome::finished) << ran.error;
 }
 
+// Lua's matcher backtracks inside one C call that no instruction count
+// sees: a pattern that could hold the panel is refused at once; the patterns
+// procedures use on display rows, and a plain find on a long text, are not.
+TEST(Sandbox, RefusesAPatternThatCouldHoldThePanel) {
+    struct Case {
+        const char* text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"string.rep('a', 5000):find('.-.-.-.-.-x')", true},
+        {"string.rep('a', 5000):match('(.*)(.*)(.*)x')", true},
+        {"for _ in string.rep('a', 5000):gmatch('.-.-.-x') do end", true},
+        {"string.gsub(string.rep('a', 5000), '.-.-.-x', '')", true},
+        {"assert(('  PV 12.5 kPa  '):match('^%s*(.-)%s*$') == 'PV 12.5 kPa')", false},
+        {"assert(('12 DAMPING'):find('^%d+ %S') == 1)", false},
+        {"assert(('PV      56.635 kPa   '):match('^(%S+)%s+([%d.]+)%s*(%S*)%s*$') == 'PV')", false},
+        {"assert(string.rep('a', 100000):find('.-.-x', 1, true) == nil)", false},
+        {"assert(('a*b-c+'):gsub('[%*%-%+]', '') == 'abc')", false},
+        {"assert(select(2, string.rep('a b ', 500):gsub('%s+', ' ')) == 1000)", false},
+    };
+    for (const Case& c : cases) {
+        const Ran ran = RunText(c.text);
+        if (c.refused) {
+            EXPECT_EQ(ran.outcome, LuaSandbox::Outcome::failed) << c.text;
+            EXPECT_NE(ran.error.find("could hold the panel"), std::string::npos) << ran.error;
+        } else {
+            EXPECT_EQ(ran.outcome, LuaSandbox::Outcome::finished) << c.text << ": " << ran.error;
+        }
+    }
+}
+
 TEST(Sandbox, RefusesBinaryChunks) {
     // A chunk compiled elsewhere starts with ESC "Lua"; it could carry byte
     // code forged to break out of the state.

@@ -20,10 +20,23 @@ constexpr qsizetype kMostShapes = 1024;
 LcdRow::LcdRow(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFont(DisplayFont());
+}
+
+void LcdRow::MeasureCells() const {
+    if (Measured()) return;
     const QFontMetrics metrics(font());
     // Cells of whole pixels keep every column at the same place on the panel.
     cellWidth_ = metrics.horizontalAdvance(QLatin1Char('0'));
     lineHeight_ = metrics.height();
+}
+
+int LcdRow::cellWidth() const {
+    MeasureCells();
+    return cellWidth_;
+}
+
+QRect LcdRow::Box(const DisplayCell& cell) const {
+    return QRect(cell.column * cellWidth_, 0, cell.width * cellWidth_, lineHeight_);
 }
 
 QFont LcdRow::DisplayFont() {
@@ -46,12 +59,14 @@ void LcdRow::LayOut(Glyph& glyph) {
     }
     glyph.text = shape->text;  // shared, not copied
     // Centred by its advance, as text is aligned in a box.
-    glyph.at = QPointF(glyph.box.x() + (glyph.box.width() - shape->advance) / 2, glyph.box.y());
+    const QRect box = Box(glyph.cell);
+    glyph.at = QPointF(box.x() + (box.width() - shape->advance) / 2, box.y());
     glyph.laidOut = true;
 }
 
 void LcdRow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
+        cellWidth_ = 0;  // measured again in the new font
         shapes_.clear();
         for (Glyph& glyph : glyphs_) glyph.laidOut = false;
         update();
@@ -64,38 +79,46 @@ void LcdRow::setText(QByteArrayView bytes) {
     bytes_ = bytes.toByteArray();
     // Both lists run by column: a glyph kept where it was is not drawn again;
     // the boxes of glyphs gone, changed or new are.
+    const bool measured = Measured();
     std::vector<Glyph> glyphs;
     QRegion changed;
+    const auto redraw = [&](const DisplayCell& cell) {
+        if (measured) changed += Box(cell);
+    };
     size_t old = 0;
     ForEachDisplayCell(bytes, [&](QStringView glyph, int column, int width) {
         while (old < glyphs_.size() && glyphs_[old].cell.column < column)
-            changed += glyphs_[old++].box;
+            redraw(glyphs_[old++].cell);
         if (IsBlank(glyph)) return;
         if (old < glyphs_.size() && glyphs_[old].cell.column == column) {
             if (glyphs_[old].cell.width == width && glyphs_[old].cell.glyph == glyph) {
                 glyphs.push_back(std::move(glyphs_[old++]));
                 return;
             }
-            changed += glyphs_[old++].box;
+            redraw(glyphs_[old++].cell);
         }
-        const QRect box(column * cellWidth_, 0, width * cellWidth_, lineHeight_);
-        glyphs.push_back({{glyph.toString(), column, width}, box, {}, {}, false});
-        changed += box;
+        glyphs.push_back({{glyph.toString(), column, width}, {}, {}, false});
+        redraw(glyphs.back().cell);
     });
-    while (old < glyphs_.size()) changed += glyphs_[old++].box;
+    while (old < glyphs_.size()) redraw(glyphs_[old++].cell);
     glyphs_ = std::move(glyphs);
-    update(changed);
+    if (measured)
+        update(changed);
+    else
+        update();
 }
 
 void LcdRow::paintEvent(QPaintEvent* event) {
+    MeasureCells();
     QPainter painter(this);
     painter.setPen(Qt::black);
     for (Glyph& glyph : glyphs_) {
-        if (!event->region().intersects(glyph.box)) continue;
+        const QRect box = Box(glyph.cell);
+        if (!event->region().intersects(box)) continue;
         if (!glyph.laidOut) LayOut(glyph);
         // A glyph wider than its cells is cut at their edges, as the
         // instrument's grid cuts it.
-        painter.setClipRect(glyph.box);
+        painter.setClipRect(box);
         painter.drawStaticText(glyph.at, glyph.text);
     }
 }

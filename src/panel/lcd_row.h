@@ -32,7 +32,7 @@ public:
 
     // The display's fixed-pitch font and the width of one cell in it.
     static QFont DisplayFont();
-    int cellWidth() const { return cellWidth_; }
+    int cellWidth() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,7 +43,6 @@ private:
     // while it stays. Blank cells are not kept: they draw nothing.
     struct Glyph {
         DisplayCell cell;
-        QRect box;
         QStaticText text;
         QPointF at;  // the top left of the text, centred in its box
         bool laidOut = false;
@@ -55,12 +54,19 @@ private:
         qreal advance;
     };
     void LayOut(Glyph& glyph);
+    // The cells are measured in the row's font when first needed, not when
+    // the row is made: measuring loads the font database, whose fonts, the
+    // Chinese one among them, would otherwise be read before the window
+    // first shows. Until then a changed text redraws the whole row.
+    bool Measured() const { return cellWidth_ > 0; }
+    void MeasureCells() const;
+    QRect Box(const DisplayCell& cell) const;
 
     QByteArray bytes_;
     QHash<QString, Shape> shapes_;
     std::vector<Glyph> glyphs_;  // by column
-    int cellWidth_;
-    int lineHeight_;
+    mutable int cellWidth_ = 0;
+    mutable int lineHeight_ = 0;
 };
 
 }  // namespace vantiro

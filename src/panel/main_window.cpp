@@ -20,7 +20,11 @@ namespace vantiro {
 namespace {
 
 // Where the controls lie on the background picture, in window coordinates.
-constexpr QPoint kVersionLabelAt(298, 83);
+// The version's box: the face's room right of the product name, up to its
+// white frame and above the display. The label is not sized by its text,
+// which would have the whole font database loaded before the window first
+// shows; its text is drawn from the box's top left, as a label sized by it.
+constexpr QRect kVersionLabelBox(298, 83, 96, 20);
 constexpr QRect kDisplayPanel(68, 124, 290, 63);
 // Row 2 and the cursor row share one box, so that the n-th cell of the
 // cursor row lies on the n-th character of row 2.
@@ -108,8 +112,8 @@ void MainWindow::BuildVersionLabel() {
     QPalette palette = versionLabel->palette();
     palette.setColor(QPalette::WindowText, demo ? kDemoRed : kVersionGrey);
     versionLabel->setPalette(palette);
-    versionLabel->move(kVersionLabelAt);
-    versionLabel->adjustSize();
+    versionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    versionLabel->setGeometry(kVersionLabelBox);
 }
 
 void MainWindow::BuildDisplay() {

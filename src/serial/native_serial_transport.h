@@ -3,9 +3,9 @@
 // The serial-port component of the platform the program is built for, under
 // one name for the program's start.
 #ifdef _WIN32
-#include "serial/windows_serial_transport.h"
+#include "serial/notifying_windows_serial_transport.h"
 namespace vantiro {
-using NativeSerialTransport = WindowsSerialTransport;
+using NativeSerialTransport = NotifyingWindowsSerialTransport;
 }
 #else
 #include "serial/serial_transport.h"

@@ -15,10 +15,17 @@ struct WindowsSerialTransport::Device {
     HANDLE writeDone = nullptr;  // manual reset, signalled by the driver
     OVERLAPPED write{};
     bool writing = false;
+    // The read that waits for the line's first byte, and its handle (manual
+    // reset), which stays signalled from its end until the next one starts.
+    HANDLE arrivalDone = nullptr;
+    OVERLAPPED arrival{};
+    uint8_t arrivedByte = 0;
+    bool awaiting = false;
 
     ~Device() {
         if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
         if (writeDone) CloseHandle(writeDone);
+        if (arrivalDone) CloseHandle(arrivalDone);
     }
 };
 
@@ -131,10 +138,14 @@ DWORD ApplyLine(HANDLE device, int rate, int byteSize, TParity parity) {
     line.fRtsControl = RTS_CONTROL_ENABLE;
     line.fAbortOnError = FALSE;
     if (!SetCommState(device, &line)) return GetLastError();
-    // Reads return at once with what has come; writes have no time limit
-    // (they are overlapped, and nobody waits for them).
+    // Reads return at once with what has come, and one that finds nothing
+    // waits for the first byte (for 49 days at most): the arrival's read.
+    // Writes have no time limit (they are overlapped, and nobody waits for
+    // them).
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+    timeouts.ReadTotalTimeoutConstant = MAXDWORD - 1;
     if (!SetCommTimeouts(device, &timeouts)) return GetLastError();
     return ERROR_SUCCESS;
 }
@@ -171,7 +182,8 @@ void WindowsSerialTransport::Open() {
         throw Refusal(RefusalKind(error), device, error);
     }
     opened->writeDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!opened->writeDone) {
+    opened->arrivalDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!opened->writeDone || !opened->arrivalDone) {
         const DWORD error = GetLastError();
         throw Refusal(PortRefusal::other, device, error);
     }
@@ -181,11 +193,13 @@ void WindowsSerialTransport::Open() {
         throw Refusal(PortRefusal::settingsRefused, device, refusal);
     device_ = std::move(opened);
     if (queues_.SendsAtOpening()) SendQueued();
+    if (Active()) AwaitArrival();
+    ArrivalEventChanged();
 }
 
 void WindowsSerialTransport::Close() {
     if (!Active()) return;
-    TakeArrivedBytes();
+    TakeArrivedBytes(true);
     if (!Active()) return;
     if (device_->writing) {
         CancelIo(device_->handle);
@@ -195,18 +209,26 @@ void WindowsSerialTransport::Close() {
 }
 
 // Closes the device. The queues stay: after the device went away under an
-// open port, the link's time-outs notice the silence. A write still in
-// flight is cancelled and waited for, since the driver writes its outcome
-// into the device's state.
+// open port, the link's time-outs notice the silence. A write or the
+// arrival's read still in flight is cancelled and waited for, since the
+// driver writes its outcome into the device's state.
 void WindowsSerialTransport::DropDevice() {
-    if (device_ && device_->writing) {
-        CancelIo(device_->handle);
+    if (!device_) return;
+    // The watcher lets go of the arrival's handle before it is closed.
+    const std::unique_ptr<Device> device = std::move(device_);
+    ArrivalEventChanged();
+    if (device->writing) {
+        CancelIo(device->handle);
         DWORD written = 0;
-        GetOverlappedResult(device_->handle, &device_->write, &written, TRUE);
+        GetOverlappedResult(device->handle, &device->write, &written, TRUE);
         queues_.Sent(std::min<size_t>(written, inFlight_));
     }
+    if (device->awaiting) {
+        CancelIoEx(device->handle, &device->arrival);
+        DWORD got = 0;
+        GetOverlappedResult(device->handle, &device->arrival, &got, TRUE);
+    }
     inFlight_ = 0;
-    device_.reset();
 }
 
 bool WindowsSerialTransport::FinishWrite(bool wait) {
@@ -251,13 +273,52 @@ void WindowsSerialTransport::SendQueued() {
     device.writing = true;
 }
 
-void WindowsSerialTransport::TakeArrivedBytes() {
+void WindowsSerialTransport::AwaitArrival() {
+    if (!watched_ || !Active() || device_->awaiting) return;
+    Device& device = *device_;
+    device.arrival = OVERLAPPED{};
+    device.arrival.hEvent = device.arrivalDone;
+    DWORD got = 0;
+    // Done at once or waiting, its end signals arrivalDone. A driver whose
+    // adapter has gone fails it: the handle is signalled by hand, so that
+    // the Read the notice brings finds the device gone.
+    if (!ReadFile(device.handle, &device.arrivedByte, 1, &got, &device.arrival) &&
+        GetLastError() != ERROR_IO_PENDING) {
+        SetEvent(device.arrivalDone);
+        return;
+    }
+    device.awaiting = true;
+}
+
+bool WindowsSerialTransport::CollectArrival(bool cancel) {
+    Device& device = *device_;
+    if (!device.awaiting) return true;
+    if (cancel) CancelIoEx(device.handle, &device.arrival);
+    DWORD got = 0;
+    if (!GetOverlappedResult(device.handle, &device.arrival, &got, cancel ? TRUE : FALSE)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_IO_INCOMPLETE) return true;  // nothing yet
+        device.awaiting = false;
+        return error == ERROR_OPERATION_ABORTED;
+    }
+    device.awaiting = false;
+    if (got > 0) queues_.Arrived(&device.arrivedByte, 1);
+    return true;
+}
+
+void WindowsSerialTransport::TakeArrivedBytes(bool closing) {
     Device& device = *device_;
     // The driver's count of received bytes; a driver whose adapter has gone
-    // fails the call.
+    // fails the call. The waiting read's byte, when it has one, came before
+    // all of them. While it still waits with bytes counted, they may have
+    // come past it on their way in: it is stopped, and its byte, if it took
+    // one after all, goes first.
     DWORD errors = 0;
     COMSTAT status{};
-    if (!ClearCommError(device.handle, &errors, &status)) {
+    bool present = CollectArrival(false) && ClearCommError(device.handle, &errors, &status);
+    if (present && device.awaiting && (closing || status.cbInQue > 0))
+        present = CollectArrival(true) && ClearCommError(device.handle, &errors, &status);
+    if (!present) {
         DropDevice();
         return;
     }
@@ -269,7 +330,8 @@ void WindowsSerialTransport::TakeArrivedBytes() {
         DWORD got = 0;
         const DWORD asked = std::min<DWORD>(waiting, sizeof chunk);
         BOOL done = ReadFile(device.handle, chunk, asked, &got, &read);
-        // With reads set to return at once, a pending one ends at once too.
+        // Asking no more than the driver holds, a read ends at once, even
+        // one that pends.
         if (!done && GetLastError() == ERROR_IO_PENDING)
             done = GetOverlappedResult(device.handle, &read, &got, TRUE);
         CloseHandle(read.hEvent);
@@ -292,17 +354,43 @@ int WindowsSerialTransport::PortNo() const {
     return portNo_;
 }
 
+void WindowsSerialTransport::WatchArrivals(bool watch) {
+    watched_ = watch;
+    // A read left waiting while unwatched costs nothing; its byte is taken
+    // at the next Read.
+    if (watch) AwaitArrival();
+    ArrivalEventChanged();
+}
+
+void* WindowsSerialTransport::ArrivalEvent() const {
+    return watched_ && device_ ? device_->arrivalDone : nullptr;
+}
+
+void WindowsSerialTransport::ArrivalSignalled() {
+    // The handler may replace itself.
+    if (const std::function<void()> arrived = arrived_) arrived();
+}
+
 // A closed port hears nothing: bytes from before the opening (or sent in
-// the old format) are not the instrument's answer to anything.
+// the old format) are not the instrument's answer to anything, nor is a
+// byte the arrival's read took before now.
 void WindowsSerialTransport::Purge() {
-    if (Active()) PurgeComm(device_->handle, PURGE_RXCLEAR);
+    if (!Active()) return;
+    Device& device = *device_;
+    PurgeComm(device.handle, PURGE_RXCLEAR);
+    DWORD got = 0;
+    if (device.awaiting && GetOverlappedResult(device.handle, &device.arrival, &got, FALSE)) {
+        device.awaiting = false;
+        AwaitArrival();
+    }
 }
 
 int WindowsSerialTransport::Read(uint8_t* buffer, int max) {
     if (max <= 0) return 0;
-    if (Active()) TakeArrivedBytes();
+    if (Active()) TakeArrivedBytes(false);
     // A read is also when a finished write makes room for the next.
     if (Active()) SendQueued();
+    if (Active()) AwaitArrival();
     return queues_.Read(buffer, max);
 }
 

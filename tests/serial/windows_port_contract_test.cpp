@@ -1,9 +1,11 @@
 // The Windows serial port held to what transport.h promises, under wine: its
 // COM5 and the far end's COM6 are two pseudo-terminals that socat joins
 // (scripts/windows-check.sh maps them). The far end is played through the
-// system's own calls on COM6.
+// system's own calls on COM6, and the event loop by waits on the port's
+// arrival handle.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "port_contract.h"
@@ -55,10 +57,27 @@ public:
     // Wine's ports cannot be pulled out.
     bool CanLoseDevice() const override { return false; }
     void LoseDevice() override {}
+    bool Await(const std::function<bool()>& done) override {
+        for (DWORD start = GetTickCount(); !done();) {
+            if (GetTickCount() - start > 5000) return false;
+            Turn();
+        }
+        return true;
+    }
     // socat carries the bytes between the two terminals in its own time.
-    void Settle() override { Sleep(200); }
+    void Settle() override {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 200;) Turn();
+    }
 
 private:
+    // One turn of an event loop that watches the port's arrival handle, as
+    // the program's QWinEventNotifier does.
+    void Turn() {
+        HANDLE arrival = port_.ArrivalEvent();
+        if (arrival && WaitForSingleObject(arrival, 10) == WAIT_OBJECT_0) port_.ArrivalSignalled();
+        Sleep(arrival ? 1 : 10);
+    }
+
     void Send(const std::string& bytes) {
         DWORD put = 0;
         WriteFile(far_, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);

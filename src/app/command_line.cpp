@@ -27,8 +27,9 @@ struct Option {
 
 constexpr Option kOptions[] = {
     {"--trace", "FILE",
-     "write the line's bytes and the link's events to FILE (- for standard error)", nullptr,
-     &CommandLine::traceFile},
+     "write the line's bytes and the link's events to FILE (- for standard error: on Windows the "
+     "console the program was started from, none when started from the desktop)",
+     nullptr, &CommandLine::traceFile},
     {"--record", "FILE", "append the display's rows to FILE as CSV each time they change", nullptr,
      &CommandLine::recordFile},
     {"--demo", "[=CHOICES]",

@@ -131,9 +131,13 @@ int Run(const CommandLine& commandLine) {
 int main(int argc, char** argv) {
     using namespace vantiro;
     const CommandLine commandLine = ParseCommandLine(argc, argv);
+    // A trace to standard error goes to the starter's console too, beside the
+    // window; started from the desktop, Windows gives it none, and it goes
+    // nowhere, as the help says.
+    const bool traceToConsole = commandLine.traceFile && *commandLine.traceFile == "-";
     if (commandLine.help || commandLine.version || commandLine.listPorts ||
         commandLine.networkPort || commandLine.run || commandLine.verifyAudit ||
-        !commandLine.compare.empty() || !commandLine.refused.empty())
+        !commandLine.compare.empty() || !commandLine.refused.empty() || traceToConsole)
         UseStartersConsole();
     std::fputs(IgnoredLine(commandLine.ignored).c_str(), stderr);
     if (!commandLine.refused.empty()) {

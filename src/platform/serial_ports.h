@@ -31,6 +31,19 @@ struct DeviceRoots {
 // probes would go to whoever logs in there.
 std::vector<SerialPort> SerialPortsPresent(const DeviceRoots& roots = {});
 
+// A device Windows lists among its ports (Device Manager's "Ports (COM &
+// LPT)"), by the names it gives: "COM3", "USB Serial Port (COM3)".
+struct ListedPort {
+    std::string portName;
+    std::string friendlyName;
+};
+
+// Of the ports listed, the serial ones as port n opens them (\\.\COMn, the
+// one form that reaches COM10 and above too), described by their friendly
+// name, in the order of their numbers; printer ports and other names are
+// left out. On Windows SerialPortsPresent gives these, from SetupAPI.
+std::vector<SerialPort> ComPortsOf(const std::vector<ListedPort>& listed);
+
 // The serial ports present that are consoles, which SerialPortsPresent
 // leaves out, in the same order.
 std::vector<SerialPort> ConsolesLeftOut(const DeviceRoots& roots = {});

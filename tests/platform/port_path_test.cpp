@@ -47,6 +47,14 @@ INSTANTIATE_TEST_SUITE_P(Ports, WindowsPort,
                                            WindowsPortCase{10, "\\\\.\\COM10"}),
                          [](const auto& info) { return "COM" + std::to_string(info.param.port); });
 
+TEST(WindowsPortDescription, IsWhatTheSystemListsForIt) {
+    const std::vector<SerialPort> present = {
+        {"\\\\.\\COM12", "\\\\.\\COM12", "USB Serial Port (COM12)"}};
+    EXPECT_EQ(PortFor(12, "", present).description, "USB Serial Port (COM12)");
+    EXPECT_EQ(PortSummary(PortFor(12, "", present)), "\\\\.\\COM12 - USB Serial Port (COM12)");
+    EXPECT_EQ(PortFor(2, "", present), (SerialPort{"\\\\.\\COM2", "\\\\.\\COM2", ""}));
+}
+
 #else
 
 // ---------------------------------------------------------------------------

@@ -89,6 +89,28 @@ private:
     HANDLE far_ = INVALID_HANDLE_VALUE;
 };
 
+// A port numbered above 9 opens only by its \\.\COMn name; the check maps
+// COM10 to COM5's terminal.
+TEST(WindowsSerialPortNumber, AboveNineOpensAndCarriesBytes) {
+    WindowsSerialTransport port;
+    port.SetPortNo(10);
+    ASSERT_NO_THROW(port.SetActive(true)) << "COM10 is not mapped";
+    EXPECT_TRUE(port.Active());
+    const std::string sent = "COM10";
+    EXPECT_EQ(port.Write(reinterpret_cast<const uint8_t*>(sent.data()), 5), 5);
+    HANDLE farEnd =
+        CreateFileW(L"\\\\.\\COM6", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(farEnd, INVALID_HANDLE_VALUE);
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadTotalTimeoutConstant = 5000;
+    SetCommTimeouts(farEnd, &timeouts);
+    char heard[5] = {};
+    DWORD got = 0;
+    ReadFile(farEnd, heard, sizeof heard, &got, nullptr);
+    CloseHandle(farEnd);
+    EXPECT_EQ(std::string(heard, got), sent);
+}
+
 using Ports = ::testing::Types<WindowsSerialRig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Windows, PortContract, Ports, RigName);
 

@@ -7,6 +7,11 @@
 #   install-deps.sh bench     adds the serial terminal that the shared
 #                             benchmark measures beside the panel, and the
 #                             time command bench/batch_cost.sh reads
+#   install-deps.sh windows   adds what the Windows build and its check under
+#                             wine use (windows-build.sh and windows-check.sh
+#                             install it themselves): the mingw-w64 cross
+#                             compiler, NSIS, zip, wixl for the MSI,
+#                             osslsigncode, wine and socat
 set -euo pipefail
 
 # Configuring the tree finds GoogleTest and the X11 headers even when only
@@ -39,8 +44,12 @@ for argument in "$@"; do
   case $argument in
     --test) packages+=("${test_packages[@]}") ;;
     bench) packages+=(cutecom time) ;;
+    windows)
+      packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+        nsis zip wixl osslsigncode wine wine64 socat)
+      ;;
     *)
-      echo "usage: $0 [--test] [bench]" >&2
+      echo "usage: $0 [--test] [bench] [windows]" >&2
       exit 2
       ;;
   esac

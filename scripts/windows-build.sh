@@ -5,6 +5,12 @@
 #                                            the DLLs and plugins it needs)
 #   build-windows/vantiro-VERSION-win64.zip  that folder zipped
 #   build-windows/vantiro-VERSION-setup.exe  a per-user installer
+#   build-windows/vantiro-VERSION-win64.msi  the MSI for every user of a
+#                                            machine (scripts/windows-msi.sh)
+# With VANTIRO_SIGN_PKCS12 (and VANTIRO_SIGN_PASSWORD,
+# VANTIRO_SIGN_TIMESTAMP_URL) in the environment, vantiro.exe, vantiro.com,
+# the installer and the MSI are signed (scripts/windows-sign.sh); without,
+# the build says they are unsigned.
 # Qt for Windows is built from Debian's source once, into a cache folder
 # outside the tree (VANTIRO_WINDOWS_CACHE, ~/.cache/vantiro-windows-qt by
 # default), and reused after. `--qt-only` stops after Qt.
@@ -34,13 +40,13 @@ nice=(nice -n 19)
 
 # --- Debian packages --------------------------------------------------------
 # The cross compiler with POSIX threads (std::thread), the host Qt whose
-# tools (moc, rcc, uic) the cross build runs, NSIS, zip, and wine for the
-# checks; dpkg-dev unpacks Debian's sources.
+# tools (moc, rcc, uic) the cross build runs, NSIS, zip, wixl for the MSI,
+# osslsigncode, and wine for the checks; dpkg-dev unpacks Debian's sources.
 packages=(
   cmake ninja-build pkg-config dpkg-dev xz-utils
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev fonts-liberation
-  nsis zip wine wine64
+  nsis zip wixl osslsigncode wine wine64
 )
 scripts/install-missing.sh "${packages[@]}"
 
@@ -174,11 +180,14 @@ if [ -n "$missing_dlls" ]; then
   exit 1
 fi
 panel_seconds=$((SECONDS - start))
+# The programs are signed before they are packed, the packages after.
+scripts/windows-sign.sh "$portable/vantiro.exe" "$portable/vantiro.com"
 
-# --- The zip and the installer ---------------------------------------------
+# --- The zip, the installer and the MSI ------------------------------------
 zip_file=$out/vantiro-$version-win64.zip
 setup_file=$out/vantiro-$version-setup.exe
-rm -f "$zip_file" "$setup_file"
+msi_file=$out/vantiro-$version-win64.msi
+rm -f "$zip_file" "$setup_file" "$msi_file"
 (cd "$out" && zip -qr9 "$zip_file" vantiro)
 # What the uninstaller removes: the files the setup put there, by name.
 removals=$out/installer-removals.nsh
@@ -189,9 +198,11 @@ removals=$out/installer-removals.nsh
 ) >"$removals"
 makensis -V2 -DVERSION="$version" -DSOURCE="$portable" -DOUTFILE="$setup_file" \
   -DREMOVALS="$removals" "$root/packaging/windows/vantiro.nsi"
+scripts/windows-msi.sh "$portable" "$version" "$msi_file"
+scripts/windows-sign.sh "$setup_file" "$msi_file"
 
 qt_seconds=$(cat "$qt/.build-seconds" 2>/dev/null || echo "?")
 echo "Qt $qt_version for Windows: built once in ${qt_seconds}s ($qt)"
 echo "The panel for Windows: built and gathered in ${panel_seconds}s"
 du -sh "$portable" | sed 's/\t/  /'
-ls -l "$zip_file" "$setup_file" | awk '{ print $5, $9 }'
+ls -l "$zip_file" "$setup_file" "$msi_file" | awk '{ print $5, $9 }'

@@ -4,7 +4,11 @@
 #     their tests built for 64-bit Windows with mingw-w64 and GoogleTest from
 #     Debian's sources, every test program run under wine, the serial port's
 #     contract tests on COM5 with the far end on COM6, two pseudo-terminals
-#     joined by socat;
+#     joined by socat, with COM10 mapped to COM5's terminal too; then the MSI
+#     and the signatures with a Qt-free stand-in for the panel
+#     (scripts/windows-check-packages.sh): signed with a certificate made for
+#     the check and verified, installed silently, upgraded by a higher
+#     version keeping the user's settings, uninstalled leaving them;
 #  2. unless --core-only: the panel that scripts/windows-build.sh made, end to
 #     end under wine on a virtual X screen, with COM1 mapped to the
 #     simulator's pseudo-terminal at 2400 baud: the search finds the
@@ -15,7 +19,7 @@
 #     simulator through ser2net on 127.0.0.1, and the entry is removed;
 #  3. unless --core-only: the installer installs silently, the installed
 #     copy keeps its settings in %APPDATA%\Vantiro, and the uninstaller
-#     removes it silently.
+#     removes it silently; the same for the panel's MSI.
 # --core-only runs the first part alone, --panel-only the other two.
 # Exits non-zero when anything fails. VANTIRO_WINE_SHOT=FILE keeps a picture
 # of the mirroring panel there.
@@ -37,7 +41,7 @@ done
 
 # The cross compiler the toolchain file names (POSIX threads, 64-bit only),
 # as windows-build.sh installs it.
-packages=(cmake ninja-build googletest wine wine64 socat
+packages=(cmake ninja-build googletest wine wine64 socat wixl osslsigncode openssl
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 if [ "$core_only" -eq 0 ]; then packages+=(xvfb x11-utils xdotool imagemagick ser2net); fi
 scripts/install-missing.sh "${packages[@]}"
@@ -80,6 +84,9 @@ for n in 5 6; do
   wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /t REG_SZ /d "$(readlink -f "$ports/COM$n")" \
     /f >/dev/null 2>&1
 done
+# A port numbered above 9, on COM5's terminal.
+wine reg add 'HKLM\Software\Wine\Ports' /v COM10 /t REG_SZ /d "$(readlink -f "$ports/COM5")" \
+  /f >/dev/null 2>&1
 wineserver --kill >/dev/null 2>&1 || true
 wineserver --wait >/dev/null 2>&1 || true
 
@@ -113,6 +120,8 @@ for program in "${programs[@]}"; do
   fi
 done
 echo "Qt-free tests under wine done in ${SECONDS}s; full output in $logs/"
+scripts/windows-check-packages.sh "$build/tests/platform/app_dir_printer.exe" "$out/packages-check" ||
+  failed=1
 fi
 if [ "$core_only" -eq 1 ]; then exit "$failed"; fi
 
@@ -294,6 +303,29 @@ wait_for 60 bash -c "[ ! -e '$installed' ]" || fail "the uninstaller left $(ls "
 [ ! -e "$start_menu" ] || fail "the uninstaller left the Start-menu entry"
 [ -f "$appdata/Vantiro/Vantiro.cfg" ] || fail "the uninstaller took the user's settings"
 echo "Installer under wine done in $((SECONDS - setup_start))s"
+
+# --- The MSI ----------------------------------------------------------------
+# The panel's own MSI, for every user: installed silently, the installed
+# panel started against the simulator keeps its settings in %APPDATA%,
+# uninstalled silently. Upgrades and signatures were checked with the
+# stand-in above.
+msi_start=$SECONDS
+msi_file=$(ls "$out"/vantiro-*-win64.msi | head -1)
+installed=$(winepath -u 'C:\Program Files\Vantiro' 2>/dev/null)
+rm -rf "$appdata/Vantiro"
+wine msiexec /i "$msi_file" /qn || fail "msiexec /i ended with $?"
+for file in vantiro.exe vantiro.com installed-copy.txt platforms/qwindows.dll; do
+  [ -f "$installed/$file" ] || fail "the MSI left no $file in $installed"
+done
+if [ -f "$installed/vantiro.exe" ] && start_panel "$installed/vantiro.exe"; then
+  close_panel
+  [ "$(stat -c %s "$appdata/Vantiro/Vantiro.cfg" 2>/dev/null)" = 24 ] ||
+    fail "the copy the MSI installed saved no 24-byte Vantiro.cfg in %APPDATA%\\Vantiro"
+fi
+wine msiexec /x "$msi_file" /qn || fail "msiexec /x ended with $?"
+[ ! -e "$installed" ] || fail "uninstalling the MSI left $(ls "$installed" 2>&1)"
+[ -f "$appdata/Vantiro/Vantiro.cfg" ] || fail "uninstalling the MSI took the user's settings"
+echo "MSI under wine done in $((SECONDS - msi_start))s"
 
 echo "Windows check done in ${SECONDS}s"
 exit "$failed"

@@ -88,14 +88,14 @@ int RunHeadless(const CommandLine& commandLine, char* program) {
                                                   std::make_unique<NetworkTransport>());
     };
     std::vector<std::unique_ptr<UnitRun>> units;
-    for (const PlannedUnit& planned : *planned) {
+    for (const PlannedUnit& plan : *planned) {
         UnitSetup setup;
-        setup.port = planned.port;
-        setup.params = planned.params;
+        setup.port = plan.port;
+        setup.params = plan.params;
         setup.procedureFile = path;
         setup.procedureText = text;
         setup.reportPath = reportPath;
-        setup.linePrefix = batch ? QStringLiteral("COM%1  ").arg(planned.port) : QString();
+        setup.linePrefix = batch ? QStringLiteral("COM%1  ").arg(plan.port) : QString();
         setup.demoChoices = commandLine.demo;
         // One trace file cannot take several lines' bytes apart.
         if (!batch) setup.traceFile = commandLine.traceFile;

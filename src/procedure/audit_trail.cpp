@@ -22,6 +22,10 @@ const QByteArray kFirstPrev(64, '0');
 // than any append takes.
 constexpr int kLockWaitMs = 10'000;
 
+// A record is a kilobyte or two; an end of the file this long without its
+// line ends is no record torn by a crash.
+constexpr qint64 kLongestEnd = 1 << 20;
+
 QString Reason(const QFile& file) {
     return file.errorString();
 }
@@ -41,7 +45,11 @@ qsizetype NewlineBefore(const QByteArray& bytes, qsizetype at) {
     return at > 0 ? bytes.lastIndexOf('\n', at - 1) : -1;
 }
 
-bool ReadTail(QFile& file, Tail& tail) {
+// False with why when the file cannot be read, or when its end is no
+// record and no crash's tear: more than kLongestEnd bytes without the two
+// ends of line that close the last record (no record comes near that).
+// Such an end is left as it is for a person to look at, not cut off.
+bool ReadTail(QFile& file, Tail& tail, QString* why) {
     const qint64 size = file.size();
     QByteArray end;
     qint64 from = size;
@@ -49,10 +57,16 @@ bool ReadTail(QFile& file, Tail& tail) {
     // Grows the block read from the end until it holds the last newline and
     // the one before it (or the file's start).
     for (qint64 block = 4096;; block *= 2) {
+        if (block > 2 * kLongestEnd) {
+            *why = QStringLiteral("its last %1 bytes are no record: check it with --verify-audit")
+                       .arg(size - from);
+            return false;
+        }
         from = std::max<qint64>(0, size - block);
-        if (!file.seek(from)) return false;
-        end = file.read(size - from);
-        if (end.size() != size - from) return false;
+        if (!file.seek(from) || (end = file.read(size - from)).size() != size - from) {
+            *why = file.errorString();
+            return false;
+        }
         lastNewline = end.lastIndexOf('\n');
         if (from == 0 || (lastNewline >= 0 && NewlineBefore(end, lastNewline) >= 0)) break;
     }
@@ -97,7 +111,8 @@ bool AuditTrail::Append(QJsonObject record, QString* error) {
     Tail tail;
     if (info.exists()) {
         QFile file(path_);
-        if (!file.open(QIODevice::ReadOnly) || !ReadTail(file, tail)) return fail(Reason(file));
+        if (!file.open(QIODevice::ReadOnly)) return fail(Reason(file));
+        if (QString why; !ReadTail(file, tail, &why)) return fail(why);
     }
     record.insert(QStringLiteral("prev"), QString::fromLatin1(tail.lastHash));
     if (!tail.torn.isEmpty())

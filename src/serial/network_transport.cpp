@@ -173,8 +173,15 @@ void NetworkTransport::OnCallFailed(QTcpSocket* call) {
         return;
     }
     if (!calls_.empty()) return;
+    // A name may have dozens of addresses: the message names a few.
+    constexpr size_t kNamed = 4;
+    std::vector<std::string> named(
+        callsFailed_.begin(),
+        callsFailed_.begin() + std::ptrdiff_t(std::min(kNamed, callsFailed_.size())));
+    if (callsFailed_.size() > kNamed)
+        named.push_back("and " + std::to_string(callsFailed_.size() - kNamed) + " more");
     const std::string tried =
-        callsFailed_.size() > 1 ? " (tried " + Joined(callsFailed_) + ")" : std::string();
+        callsFailed_.size() > 1 ? " (tried " + Joined(named) + ")" : std::string();
     const bool allRefused = std::all_of(callsFailed_.begin(), callsFailed_.end(),
                                         [](const auto& f) { return f.ends_with(": refused"); });
     if (allRefused)
@@ -491,11 +498,13 @@ void NetworkTransport::Tell(const std::string& text) {
 }
 
 // What the server made of the last asking, once: when it has answered it all,
-// when its time has passed, or when the next asking comes.
+// when its time has passed, or when the next asking comes. One a line
+// search's step at the most, paced by the link and not by the server, so
+// it passes no gate: a search's trace keeps every step.
 void NetworkTransport::TellLineFormat(const std::string& suffix) {
     if (!reportDue_) return;
     reportDue_.reset();
-    Tell(exchange_.Report() + suffix);
+    if (tell_) tell_(exchange_.Report() + suffix);
 }
 
 void NetworkTransport::Replan() {

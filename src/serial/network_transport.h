@@ -212,7 +212,7 @@ private:
     std::optional<Time> madeAt_;     // the connection
 
     NoteHandler tell_;
-    NoteGate traceGate_;                // what tell_ is told: once per change, a few a minute
+    NoteGate traceGate_;  // what the server does, told once per change, a few a minute
     std::vector<std::string> printed_;  // the notes said on standard error for this address
     // Reading under a flood: the window's start, what was taken in it, and
     // when reading goes on once the window's share is taken.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <functional>
@@ -165,6 +166,19 @@ TEST_F(AuditTrailTest, AFirstAppendTornByACrashIsKeptByTheFirstWholeRecord) {
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(lines[0])["prev"].toString(), QString(64, QLatin1Char('0')));
     EXPECT_TRUE(VerifyAuditFile(path).intact);
+}
+
+// Megabytes without an end of line are no crash's tear: the append is
+// refused and the file left as it is, for a person to look at.
+TEST_F(AuditTrailTest, AnEndThatIsNoRecordIsLeftAsItIsAndNamed) {
+    AppendRuns(1);
+    const QByteArray junk(3 << 20, 'x');
+    WriteAll(path, ReadAll(path) + junk);
+    const qint64 size = QFileInfo(path).size();
+    QString error;
+    EXPECT_FALSE(trail.Append(RunRecord(QStringLiteral("run 2")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("are no record"))) << qPrintable(error);
+    EXPECT_EQ(QFileInfo(path).size(), size);
 }
 
 TEST_F(AuditTrailTest, RecordsLongerThanTheBlockReadFromTheEndChainAsShortOnes) {

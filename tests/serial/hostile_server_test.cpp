@@ -134,6 +134,29 @@ NetworkTransport::HostLookup Resolving(QList<QHostAddress> addresses) {
     };
 }
 
+// Why the port's openings are refused, once its calls have all failed.
+std::string RefusalOf(NetworkTransport& port) {
+    std::string refusal;
+    WaitFor([&] {
+        port.SetActive(false);
+        try {
+            port.SetActive(true);
+        } catch (const EComm32Error& error) {
+            refusal = error.what();
+            return true;
+        }
+        return false;
+    });
+    return refusal;
+}
+
+// A port nothing listens on.
+uint16_t ClosedPort() {
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    return closed.serverPort();
+}
+
 // "localhost" as Debian's /etc/hosts lists it: ::1 first. A server that
 // listens on 127.0.0.1 only is reached through the second address.
 TEST(ManyAddresses, EachIsCalledInTurnUntilOneAnswers) {
@@ -148,29 +171,29 @@ TEST(ManyAddresses, EachIsCalledInTurnUntilOneAnswers) {
 }
 
 TEST(ManyAddresses, WhenNoneAnswersTheRefusalNamesEveryAddressTried) {
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost);
-    const uint16_t nobody = closed.serverPort();
-    closed.close();
+    const uint16_t nobody = ClosedPort();
     ManualNetworkClock clock;
     NetworkTransport port(Resolving({QHostAddress::LocalHostIPv6, QHostAddress::LocalHost}),
                           {1500, 300}, &clock);
     port.SetAddress({NetworkAddress::Protocol::rfc2217, "localhost", nobody});
     port.SetActive(true);
-    std::string refusal;
-    WaitFor([&] {
-        port.SetActive(false);
-        try {
-            port.SetActive(true);
-        } catch (const EComm32Error& error) {
-            refusal = error.what();
-            return true;
-        }
-        return false;
-    });
+    const std::string refusal = RefusalOf(port);
     EXPECT_NE(refusal.find("refused the connection"), std::string::npos) << refusal;
     EXPECT_NE(refusal.find("(tried ::1: refused, 127.0.0.1: refused)"), std::string::npos)
         << refusal;
+}
+
+// A name with dozens of addresses: the refusal names a few and counts the rest.
+TEST(ManyAddresses, ARefusalNamesAFewOfManyAddresses) {
+    const uint16_t nobody = ClosedPort();
+    ManualNetworkClock clock;
+    NetworkTransport port(Resolving(QList<QHostAddress>(40, QHostAddress::LocalHost)), {1500, 300},
+                          &clock);
+    port.SetAddress({NetworkAddress::Protocol::socket, "many", nobody});
+    port.SetActive(true);
+    const std::string refusal = RefusalOf(port);
+    EXPECT_NE(refusal.find(", and 36 more)"), std::string::npos) << refusal;
+    EXPECT_LT(refusal.size(), 300u) << refusal;
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ PanelSession::PanelSession(std::string appDir, const TransportFactory& makeTrans
                            QObject* parent)
     : PanelSession(std::move(appDir), makeTransport, nullptr, Waking::whenDue, parent) {}
 
+PanelSession::PanelSession(std::string appDir, const TransportFactory& makeTransport, Waking waking,
+                           QObject* parent)
+    : PanelSession(std::move(appDir), makeTransport, nullptr, waking, parent) {}
+
 PanelSession::PanelSession(std::string appDir, const TransportFactory& makeTransport,
                            DriveClock& clock, Waking waking, QObject* parent)
     : PanelSession(std::move(appDir), makeTransport, &clock, waking, parent) {}
@@ -47,9 +51,10 @@ PanelSession::PanelSession(std::string appDir, const TransportFactory& makeTrans
               .count();
       }),
       link_(gate_, rows_),
-      reading_(DisplayReading::FromRows({}, {}, std::nullopt)) {
+      reading_(DisplayReading::FromRows({}, {}, std::nullopt)),
+      waking_(waking) {
     const TickDrive::Ticks ticks{[this] { RunTimer0(); }, [this] { RunTimer1(); }};
-    if (waking == Waking::everyTick)
+    if (waking != Waking::whenDue)
         drive_ = std::make_unique<EveryTickDrive>(clock_, gate_, ticks);
     else
         drive_ = std::make_unique<DueTickDrive>(clock_, gate_, ticks, link_,
@@ -79,7 +84,7 @@ void PanelSession::Start(std::optional<uint32_t> port) {
     started_ = true;
     LoadConfig(port);
     TellChanges();
-    drive_->Start();
+    if (waking_ != Waking::byHand) drive_->Start();
 }
 
 void PanelSession::LoadConfig(std::optional<uint32_t> port) {
@@ -194,13 +199,11 @@ void PanelSession::StopRecording() {
 
 // By hand, a tick reads whatever the port holds when it runs.
 void PanelSession::Timer0Timer() {
-    drive_->Stop();
     gate_.Admit();
     RunTimer0();
 }
 
 void PanelSession::Timer1Timer() {
-    drive_->Stop();
     RunTimer1();
 }
 

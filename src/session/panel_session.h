@@ -47,10 +47,15 @@ using DisplayRows = std::array<std::string, 3>;
 class PanelSession : public QObject {
     Q_OBJECT
 public:
-    enum class Waking { whenDue, everyTick };
+    // byHand: nothing wakes the session; whoever made it runs every tick
+    // (Timer0Timer, Timer1Timer), as a test does.
+    enum class Waking { whenDue, everyTick, byHand };
 
     // appDir holds Vantiro.cfg and the "COMn" entries.
     PanelSession(std::string appDir, const TransportFactory& makeTransport,
+                 QObject* parent = nullptr);
+    // On the system's clock, with the drive that wakes as asked.
+    PanelSession(std::string appDir, const TransportFactory& makeTransport, Waking waking,
                  QObject* parent = nullptr);
     // The ticks kept by clock, the trace's times too, with the drive that
     // wakes as asked: a test's choice.
@@ -117,9 +122,8 @@ public:
     // the display shows at every tick, whether or not a window shows it.
     TrendStore& Trend() { return trend_; }
 
-    // The link's two ticks, as the drive runs them (every 40 and 100 ms);
-    // a test may run them by hand instead: the drive then stops, and the
-    // caller runs every tick from then on.
+    // The link's two ticks (every 40 and 100 ms), for a session that wakes
+    // by hand; any other session's drive runs them itself.
     void Timer0Timer();
     void Timer1Timer();
 
@@ -195,7 +199,10 @@ private:
     SettingsRecord savedSettings_;
     DisplayReading reading_;
     LinkStatus status_;
+    // Never started when the session wakes by hand: the link then stands
+    // at the clock's instant.
     std::unique_ptr<TickDrive> drive_;
+    Waking waking_;
     QString demoNote_;
     QString saveProblem_;
     bool started_ = false;

@@ -27,7 +27,8 @@ namespace {
 class Accessibility : public ::testing::Test {
 protected:
     void SetUp() override {
-        panel = std::make_unique<PanelUnderTest>(device);
+        panel = std::make_unique<PanelUnderTest>(
+            device, [] {}, PanelSession::Waking::byHand);
         window = &panel->window;
         Find<QToolButton>(window, "englishButton")->click();
     }

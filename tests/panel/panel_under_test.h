@@ -15,8 +15,10 @@ namespace vantiro {
 // folder's.
 struct PanelUnderTest {
     explicit PanelUnderTest(
-        Transport& device, std::function<void()> click = [] {})
-        : session(folder.path().toStdString(), Lend(device)), window(session, std::move(click)) {}
+        Transport& device, std::function<void()> click = [] {},
+        PanelSession::Waking waking = PanelSession::Waking::whenDue)
+        : session(folder.path().toStdString(), Lend(device), waking),
+          window(session, std::move(click)) {}
 
     std::string Folder() const { return folder.path().toStdString(); }
     QString ConfigFile() const { return QString::fromStdString(ConfigPath(Folder())); }

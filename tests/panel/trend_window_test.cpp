@@ -480,13 +480,13 @@ std::vector<std::string> LineWrittenOverTicks(bool withTrend) {
     instrument.row1 = "PV        52.040 kPa";
     instrument.row2 = "OUT 12.432mA   52.0%";
     QTemporaryDir folder;
-    PanelSession session(folder.path().toStdString(), Lend(device));
+    PanelSession session(folder.path().toStdString(), Lend(device), PanelSession::Waking::byHand);
     std::unique_ptr<TrendWindow> trend;
     if (withTrend) {
         trend = std::make_unique<TrendWindow>(session.Trend(), [] { return false; });
         trend->show();
     }
-    session.Start();  // its timers wait for an event loop this test never runs
+    session.Start();
     for (int tick = 0; tick < 300; ++tick) {
         session.Timer0Timer();
         session.Timer0Timer();

@@ -136,11 +136,13 @@ protected:
         ASSERT_TRUE(folder.isValid());
         sim::Options instrument;
         instrument.baud = 2400;
-        session = std::make_unique<PanelSession>(folder.path().toStdString(),
-                                                 [this, instrument](const std::string&) {
-                                                     return std::make_unique<SimulatedPort>(
-                                                         instrument, [this] { return nowMs; }, 7);
-                                                 });
+        session = std::make_unique<PanelSession>(
+            folder.path().toStdString(),
+            [this, instrument](const std::string&) {
+                return std::make_unique<SimulatedPort>(
+                    instrument, [this] { return nowMs; }, 7);
+            },
+            PanelSession::Waking::byHand);
         session->Trend().SetClock([this] { return static_cast<qint64>(nowMs); });
         session->Start();
     }
@@ -236,12 +238,14 @@ class UnknownInstrument : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
-        session =
-            std::make_unique<PanelSession>(folder.path().toStdString(), [this](const std::string&) {
+        session = std::make_unique<PanelSession>(
+            folder.path().toStdString(),
+            [this](const std::string&) {
                 auto made = std::make_unique<FakeTransport>();
                 port = made.get();
                 return made;
-            });
+            },
+            PanelSession::Waking::byHand);
         instrument = std::make_unique<FakeInstrument>(*port);
         session->Trend().SetClock([this] { return now; });
     }

@@ -33,17 +33,25 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
-        session = std::make_unique<PanelSession>(Folder(), [this](const std::string&) {
-            auto made = std::make_unique<FakeTransport>();
-            port = made.get();
-            return made;
-        });
+        MakeSession(PanelSession::Waking::byHand);
+    }
+
+    void MakeSession(PanelSession::Waking waking) {
+        instrument.reset();
+        session = std::make_unique<PanelSession>(
+            Folder(),
+            [this](const std::string&) {
+                auto made = std::make_unique<FakeTransport>();
+                port = made.get();
+                return made;
+            },
+            waking);
         instrument = std::make_unique<FakeInstrument>(*port);
     }
 
     std::string Folder() const { return folder.path().toStdString(); }
 
-    // Started as the program starts, without its timers: the test runs them.
+    // Started as the program starts; the test runs the ticks.
     void StartWith(const SettingsRecord& record) {
         ASSERT_TRUE(SaveConfig(Folder(), record));
         session->Start();
@@ -335,10 +343,22 @@ TEST_F(PanelSessionTest, WhatThePortLearnsOfItsLineIsTracedInItsOwnTurn) {
 
 // The drive runs both ticks by itself once the session has started.
 TEST_F(PanelSessionTest, StartedItTicksByItself) {
+    MakeSession(PanelSession::Waking::whenDue);
     StartWith({1, 9600, 0, 8, 2, 0});
     QTRY_VERIFY_WITH_TIMEOUT(!instrument->heard.empty(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(session->Reading().row1 == QLatin1String("  12.34 kPa         "),
                              20000);
+}
+
+// Waking by hand, nothing ticks while the event loop runs, a press included;
+// the ticks run by hand reach the instrument.
+TEST_F(PanelSessionTest, WakingByHandOnlyTheTestsTicksRun) {
+    StartWith({1, 9600, 0, 8, 2, 0});
+    session->PressKey('7');
+    QTest::qWait(500);
+    EXPECT_TRUE(instrument->heard.empty());
+    EXPECT_TRUE(session->Link().CommandPending());
+    EXPECT_TRUE(TickUntilMirrored());
 }
 
 }  // namespace

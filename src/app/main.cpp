@@ -73,7 +73,8 @@ int Run(const CommandLine& commandLine) {
 #ifndef _WIN32
         if (const QString socket = RaiseSocketPath(); !socket.isEmpty()) AskToRaise(socket);
 #endif
-        ShowErrorBox(RefusalText(IsChineseSystem()), nullptr, kRefusalShownMs);
+        ShowErrorBox(RefusalText(IsChineseSystem() ? Language::chinese : Language::english),
+                     nullptr, kRefusalShownMs);
         return 0;
     }
     InitVantiroAssets();

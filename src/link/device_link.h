@@ -5,6 +5,7 @@
 
 #include "link/display.h"
 #include "link/display_mirror.h"
+#include "link/language.h"
 #include "link/line_settings.h"
 #include "link/link_observer.h"
 #include "link/link_supervisor.h"
@@ -39,8 +40,8 @@ public:
     void SetPort(uint32_t port) { port_.SetPort(port); }
 
     // The language of the program's own texts and of the instrument's display.
-    void SetLanguage(bool chinese) { mirror_.SetLanguage(chinese); }
-    bool ChineseUi() const { return mirror_.chineseUi(); }
+    void SetLanguage(Language language) { mirror_.SetLanguage(language); }
+    Language UiLanguage() const { return mirror_.language(); }
 
     // Puts a bare command text into the one-place slot, replacing one not yet
     // sent. Typed keys still queued go too: a click or a button comes after

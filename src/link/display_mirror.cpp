@@ -10,13 +10,13 @@ void DisplayMirror::Show(DisplayRow row, const std::string& text) {
 }
 
 bool DisplayMirror::ShowsPortError(int portNo) const {
-    const StatusTexts& texts = TextsFor(chineseUi_);
+    const StatusTexts& texts = TextsFor(language_);
     return shown_[0] == texts.errorWord && shown_[1] == texts.cantOpen + std::to_string(portNo) &&
            shown_[2].empty();
 }
 
 bool DisplayMirror::ShowsSearchText() const {
-    return shown_[0] == TextsFor(chineseUi_).searching;
+    return shown_[0] == TextsFor(language_).searching;
 }
 
 bool DisplayMirror::Mirrors(const std::string& lcdLine1, const std::string& lcdLine2,
@@ -26,14 +26,14 @@ bool DisplayMirror::Mirrors(const std::string& lcdLine1, const std::string& lcdL
 }
 
 void DisplayMirror::ShowPortError(int portNo) {
-    const StatusTexts& texts = TextsFor(chineseUi_);
+    const StatusTexts& texts = TextsFor(language_);
     Show(DisplayRow::Row1, texts.errorWord);
     Show(DisplayRow::Row2, texts.cantOpen + std::to_string(portNo));
     Show(DisplayRow::CursorRow, "");
 }
 
 void DisplayMirror::ShowSearchText() {
-    const StatusTexts& texts = TextsFor(chineseUi_);
+    const StatusTexts& texts = TextsFor(language_);
     Show(DisplayRow::Row1, texts.searching);
     for (int i = 0; i < 3; ++i) parityLabels_[i] = texts.parity[i];
 }

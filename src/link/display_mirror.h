@@ -5,6 +5,7 @@
 #include <string>
 
 #include "link/display.h"
+#include "link/language.h"
 
 namespace vantiro {
 // What the panel's three rows show: the port error, the search texts, the
@@ -14,8 +15,8 @@ class DisplayMirror {
 public:
     explicit DisplayMirror(LcdDisplay& display) : display_(display) {}
 
-    void SetLanguage(bool chinese) { chineseUi_ = chinese; }
-    bool chineseUi() const { return chineseUi_; }
+    void SetLanguage(Language language) { language_ = language; }
+    Language language() const { return language_; }
 
     // Rows 1 and 2 name the port that cannot be opened; the cursor row is emptied.
     void ShowPortError(int portNo);
@@ -49,7 +50,7 @@ private:
 
     LcdDisplay& display_;
     std::array<std::string, 3> shown_;  // the rows as last written
-    bool chineseUi_ = false;
+    Language language_ = Language::english;
     std::array<std::string, 3> parityLabels_;  // indexed by parity code
     std::string cursorRowText_;
     uint32_t blinkTicks_ = 0;  // running ticks since the last blink toggle

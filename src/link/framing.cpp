@@ -13,8 +13,9 @@ std::string GreetingMessage() {
     return CR + LF + std::string(Command::Greeting) + CR;
 }
 
-std::string LanguageMessage(bool chineseUi) {
-    const auto text = chineseUi ? Command::LanguageChinese : Command::LanguageEnglish;
+std::string LanguageMessage(Language language) {
+    const auto text =
+        language == Language::chinese ? Command::LanguageChinese : Command::LanguageEnglish;
     return CR + LF + std::string(text) + CR + LF;
 }
 

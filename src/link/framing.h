@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "link/language.h"
+
 namespace vantiro {
 // Framing characters.
 inline const std::string CR = "\r";
@@ -32,7 +34,7 @@ std::string KeyCommand(char code);
 // The six kinds of outgoing message.
 std::string SearchProbe();                              // CR CR CR "DL" CR
 std::string GreetingMessage();                          // CR LF "BEEP&LCD" CR
-std::string LanguageMessage(bool chineseUi);            // CR LF "LANGUAGEn&MENU00&LCD" CR LF
+std::string LanguageMessage(Language language);         // CR LF "LANGUAGEn&MENU00&LCD" CR LF
 std::string QueuedMessage(const std::string& command);  // CR LF command CR
 std::string PollMessage();                              // CR LF "LCD" CR
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "link/language.h"
 #include "link/line_search.h"
 #include "link/line_settings.h"
 
@@ -43,7 +44,7 @@ public:
     virtual void InstrumentFound(const LineSettings&) {}
     // The greeting and the language command, each just before its bytes.
     virtual void GreetingDue() {}
-    virtual void LanguageDue(bool /*chinese*/) {}
+    virtual void LanguageDue(Language) {}
     // A reply timed out; retryCount counts since the last fall-back (1..3).
     virtual void ReplyTimedOut(int32_t /*retryCount*/) {}
     // The last message goes out again, its bytes next.

@@ -115,8 +115,8 @@ void LinkSupervisor::FoundTick() {
 void LinkSupervisor::LanguageTick() {
     if (phaseTicks_ < pollTicks_) return;
     linkPhase_ = LinkPhase::running;
-    if (observer_) observer_->LanguageDue(mirror_.chineseUi());
-    SendToDevice(LanguageMessage(mirror_.chineseUi()));
+    if (observer_) observer_->LanguageDue(mirror_.language());
+    SendToDevice(LanguageMessage(mirror_.language()));
     languageSent_ = true;
     phaseTicks_ = 0;
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "link/language.h"
+
 namespace vantiro {
 // The program's own display texts, as the byte strings the rows show. The
 // Chinese ones are GBK; row widths and label lengths are counted in its bytes.
@@ -30,8 +32,8 @@ inline constexpr StatusTexts kChineseTexts{
     "\xB2\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xB4\xAE\xBF\xDA - COM",
 };
 
-inline const StatusTexts& TextsFor(bool chineseUi) {
-    return chineseUi ? kChineseTexts : kEnglishTexts;
+inline const StatusTexts& TextsFor(Language language) {
+    return language == Language::chinese ? kChineseTexts : kEnglishTexts;
 }
 
 inline constexpr const char* kStepLabelEnd = " 2";

@@ -27,12 +27,12 @@ void MainWindow::BuildDisplayMenu(QWidget* display) {
 // The menu is built afresh each time, in the language of the panel's texts
 // then, and goes when it closes.
 void MainWindow::ShowDisplayMenu(QPoint at) {
-    const bool chinese = session.ChineseUi();
+    const Language language = session.UiLanguage();
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("displayMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const auto add = [&](const char* name, const MenuText& text, void (MainWindow::*handler)()) {
-        QAction* action = menu->addAction(Shown(text, chinese), this, handler);
+        QAction* action = menu->addAction(Shown(text, language), this, handler);
         action->setObjectName(QLatin1String(name));
     };
     add("copyDisplayAction", kCopyDisplayText, &MainWindow::onCopyDisplayClicked);
@@ -56,9 +56,10 @@ void MainWindow::ShowDisplayMenu(QPoint at) {
 void MainWindow::ShowTrend() {
     if (!trendWindow) {
         trendWindow = new TrendWindow(
-            session.Trend(), [this] { return session.ChineseUi(); }, this,
+            session.Trend(), [this] { return session.UiLanguage() == Language::chinese; }, this,
             TrendWindow::SettingsPathIn(QFile::decodeName(session.AppDir().c_str())));
         trendWindow->setAttribute(Qt::WA_DeleteOnClose);
+        connect(&session, &PanelSession::trendTaken, trendWindow, &TrendWindow::onTrendTaken);
     }
     trendWindow->show();
     trendWindow->raise();
@@ -71,7 +72,7 @@ void MainWindow::onCopyDisplayClicked() {
 
 void MainWindow::onSavePictureClicked() {
     const QString path = QFileDialog::getSaveFileName(
-        this, Shown(kSavePictureText, session.ChineseUi()),
+        this, Shown(kSavePictureText, session.UiLanguage()),
         QDir::home().filePath(QStringLiteral("vantiro-panel.png")), QStringLiteral("PNG (*.png)"));
     if (path.isEmpty()) return;
     QImage picture = grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -95,7 +96,7 @@ void MainWindow::onRecordClicked() {
         return;
     }
     const QString path = QFileDialog::getSaveFileName(
-        this, Shown(kRecordDisplayText, session.ChineseUi()),
+        this, Shown(kRecordDisplayText, session.UiLanguage()),
         QDir::home().filePath(QStringLiteral("vantiro-display.csv")), QStringLiteral("CSV (*.csv)"),
         nullptr, QFileDialog::DontConfirmOverwrite);
     if (!path.isEmpty()) session.StartRecording(path);
@@ -107,7 +108,7 @@ void MainWindow::onTraceClicked() {
         return;
     }
     const QString path = QFileDialog::getSaveFileName(
-        this, Shown(kTraceLineText, session.ChineseUi()),
+        this, Shown(kTraceLineText, session.UiLanguage()),
         QDir::home().filePath(QStringLiteral("vantiro-trace.txt")),
         QStringLiteral("Text (*.txt *.log)"), nullptr, QFileDialog::DontConfirmOverwrite);
     if (!path.isEmpty()) session.StartTrace(path);

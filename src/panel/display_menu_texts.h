@@ -34,8 +34,12 @@ inline constexpr MenuText kStopTraceText{"Stop trace", "\xCD\xA3\xD6\xB9\xB8\xFA
 inline constexpr MenuText kTrendText{"Trend\xE2\x80\xA6", "\xC7\xF7\xCA\xC6\xA1\xAD"};
 
 // The text in the panel's language.
+inline QString Shown(const MenuText& text, Language language) {
+    return language == Language::chinese ? FromGbk(QByteArray(text.chinese))
+                                         : QString::fromUtf8(text.english);
+}
 inline QString Shown(const MenuText& text, bool chinese) {
-    return chinese ? FromGbk(QByteArray(text.chinese)) : QString::fromUtf8(text.english);
+    return Shown(text, chinese ? Language::chinese : Language::english);
 }
 
 // One of the texts below that say a file could not be written, filled in.

@@ -19,8 +19,9 @@ QString FromGbk(const QByteArray& bytes) {
     return gbk.decode(bytes);
 }
 
-QString RefusalText(bool chinese) {
-    return chinese ? FromGbk(kRunningChinese) : QString::fromLatin1(kRunningEnglish);
+QString RefusalText(Language language) {
+    return language == Language::chinese ? FromGbk(kRunningChinese)
+                                         : QString::fromLatin1(kRunningEnglish);
 }
 
 }  // namespace vantiro

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "link/language.h"
+
 class QWidget;
 
 namespace vantiro {
@@ -16,6 +18,6 @@ void ShowErrorBox(const QString& text, QWidget* parent = nullptr, int closeAfter
 QString FromGbk(const QByteArray& bytes);
 
 // What a second copy says, in Chinese or English.
-QString RefusalText(bool chinese);
+QString RefusalText(Language language);
 
 }  // namespace vantiro

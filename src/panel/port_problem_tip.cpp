@@ -9,7 +9,7 @@
 
 namespace vantiro {
 
-QString PortProblemTip(const LinkStatus& status, int portNo, bool chinese) {
+QString PortProblemTip(const LinkStatus& status, int portNo, Language language) {
     if (status.portOpen || status.whyNotOpen.empty()) return {};
     const QString port = QStringLiteral("COM%1").arg(portNo);
     const QString why = QString::fromLocal8Bit(status.whyNotOpen.c_str());
@@ -19,7 +19,7 @@ QString PortProblemTip(const LinkStatus& status, int portNo, bool chinese) {
     const PortProblemText text = PortProblemTextFor(status.refusal);
     // A refused line format is refused again: nothing is retried.
     const bool retried = status.refusal != PortRefusal::settingsRefused;
-    if (!chinese) {
+    if (language == Language::english) {
         return QString::fromUtf8(kCantOpenEnglish).arg(port, why) + QLatin1Char('\n') +
                QString::fromUtf8(text.english) +
                (retried ? QLatin1Char(' ') + QString::fromUtf8(kRetriedEnglish) : QString());
@@ -35,7 +35,7 @@ void ShowPortProblems(QWidget* display, const PanelSession& session) {
     const auto show = [display, &session] {
         const QString tip =
             PortProblemTip(session.Status(), static_cast<int>(session.Link().ActiveSettings().port),
-                           session.ChineseUi());
+                           session.UiLanguage());
         if (tip == display->toolTip()) return;
         display->setToolTip(tip);
         display->setAccessibleDescription(tip);

@@ -29,24 +29,24 @@ QString SecondsText(StepClock::Time time) {
 
 }  // namespace
 
-ProcedureDialog::ProcedureDialog(PanelSession& session, bool chinese, QWidget* parent)
-    : QDialog(parent), session_(session), chinese_(chinese) {
+ProcedureDialog::ProcedureDialog(PanelSession& session, Language language, QWidget* parent)
+    : QDialog(parent), session_(session), language_(language) {
     setObjectName(QStringLiteral("procedureDialog"));
-    setWindowTitle(Shown(kRunProcedureText, chinese).remove(QChar(0x2026)));
+    setWindowTitle(Shown(kRunProcedureText, language).remove(QChar(0x2026)));
     fileEdit_ = new QLineEdit(this);
     fileEdit_->setObjectName(QStringLiteral("procedureFileEdit"));
-    auto* chooseButton = new QPushButton(Shown(kChooseText, chinese), this);
+    auto* chooseButton = new QPushButton(Shown(kChooseText, language), this);
     chooseButton->setObjectName(QStringLiteral("chooseButton"));
     paramsEdit_ = new QPlainTextEdit(this);
     paramsEdit_->setObjectName(QStringLiteral("paramsEdit"));
-    paramsEdit_->setAccessibleName(Shown(kParamsText, chinese));
+    paramsEdit_->setAccessibleName(Shown(kParamsText, language));
     paramsEdit_->setMaximumHeight(90);
     reportFolderEdit_ = new QLineEdit(this);
     reportFolderEdit_->setObjectName(QStringLiteral("reportFolderEdit"));
-    reportFolderEdit_->setAccessibleName(Shown(kReportFolderText, chinese));
-    runButton_ = new QPushButton(Shown(kRunText, chinese), this);
+    reportFolderEdit_->setAccessibleName(Shown(kReportFolderText, language));
+    runButton_ = new QPushButton(Shown(kRunText, language), this);
     runButton_->setObjectName(QStringLiteral("runButton"));
-    stopButton_ = new QPushButton(Shown(kStopText, chinese), this);
+    stopButton_ = new QPushButton(Shown(kStopText, language), this);
     stopButton_->setObjectName(QStringLiteral("stopButton"));
     stopButton_->setEnabled(false);
     progressLabel_ = new QLabel(this);
@@ -57,7 +57,7 @@ ProcedureDialog::ProcedureDialog(PanelSession& session, bool chinese, QWidget* p
     resultView_->setReadOnly(true);
 
     auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(new QLabel(Shown(kProcedureFileText, chinese), this));
+    fileRow->addWidget(new QLabel(Shown(kProcedureFileText, language), this));
     fileRow->addWidget(fileEdit_, 1);
     fileRow->addWidget(chooseButton);
     auto* buttons = new QHBoxLayout;
@@ -66,9 +66,9 @@ ProcedureDialog::ProcedureDialog(PanelSession& session, bool chinese, QWidget* p
     buttons->addWidget(stopButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fileRow);
-    layout->addWidget(new QLabel(Shown(kParamsText, chinese), this));
+    layout->addWidget(new QLabel(Shown(kParamsText, language), this));
     layout->addWidget(paramsEdit_);
-    layout->addWidget(new QLabel(Shown(kReportFolderText, chinese), this));
+    layout->addWidget(new QLabel(Shown(kReportFolderText, language), this));
     layout->addWidget(reportFolderEdit_);
     layout->addLayout(buttons);
     layout->addWidget(progressLabel_);
@@ -86,7 +86,7 @@ ProcedureDialog::~ProcedureDialog() = default;
 
 void ProcedureDialog::onChooseClicked() {
     const QString path = QFileDialog::getOpenFileName(
-        this, Shown(kRunProcedureText, chinese_),
+        this, Shown(kRunProcedureText, language_),
         fileEdit_->text().isEmpty() ? QDir::homePath() : fileEdit_->text(),
         QStringLiteral("Lua (*.lua);;* (*)"));
     if (!path.isEmpty()) fileEdit_->setText(QDir::toNativeSeparators(path));
@@ -142,7 +142,7 @@ void ProcedureDialog::ShowProgress() {
     const StepRecord* step = run_->CurrentStep();
     if (!step && !run_->Result().steps.empty()) step = &run_->Result().steps.back();
     const QString elapsed = SecondsText(run_->Elapsed());
-    progressLabel_->setText(step ? Shown(kProgressText, chinese_)
+    progressLabel_->setText(step ? Shown(kProgressText, language_)
                                        .arg(step->number)
                                        .arg(step->line)
                                        .arg(step->call, elapsed)

@@ -32,7 +32,7 @@ namespace vantiro {
 class ProcedureDialog : public QDialog {
     Q_OBJECT
 public:
-    ProcedureDialog(PanelSession& session, bool chinese, QWidget* parent = nullptr);
+    ProcedureDialog(PanelSession& session, Language language, QWidget* parent = nullptr);
     ~ProcedureDialog() override;
 
     bool Running() const { return run_ && run_->Running(); }
@@ -58,7 +58,7 @@ private:
     ProcedureParams Params() const;
 
     PanelSession& session_;
-    bool chinese_;
+    Language language_;
     std::unique_ptr<ProcedureRun> run_;
     QLineEdit* fileEdit_;
     QPlainTextEdit* paramsEdit_;

@@ -21,7 +21,7 @@ bool MainWindow::ProcedureRunning() const {
 void MainWindow::SayProcedureRuns(QWidget* where) {
     if (!where) where = this;
     QToolTip::showText(where->mapToGlobal(QPoint(0, where->height())),
-                       Shown(kProcedureRunningText, session.ChineseUi()), where);
+                       Shown(kProcedureRunningText, session.UiLanguage()), where);
 }
 
 // The file is chosen first, so that nothing recorded waits for a name.
@@ -37,7 +37,7 @@ void MainWindow::onRecordProcedureClicked() {
         return;
     }
     const QString path = QFileDialog::getSaveFileName(
-        this, Shown(kRecordProcedureText, session.ChineseUi()),
+        this, Shown(kRecordProcedureText, session.UiLanguage()),
         QDir::home().filePath(QStringLiteral("procedure.lua")), QStringLiteral("Lua (*.lua)"));
     if (path.isEmpty()) return;
     procedureRecorder = new ProcedureRecorder(session, this);
@@ -49,7 +49,7 @@ void MainWindow::onRecordProcedureClicked() {
 // be read when it is opened again.
 void MainWindow::onRunProcedureClicked() {
     if (!procedureDialog) {
-        procedureDialog = new ProcedureDialog(session, session.ChineseUi(), this);
+        procedureDialog = new ProcedureDialog(session, session.UiLanguage(), this);
         procedureDialog->setAttribute(Qt::WA_DeleteOnClose, false);
     }
     procedureDialog->show();

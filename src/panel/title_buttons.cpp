@@ -71,11 +71,11 @@ void MainWindow::onConfigClicked() {
 }
 
 void MainWindow::onEnglishClicked() {
-    session.SwitchLanguage(false);
+    session.SwitchLanguage(Language::english);
 }
 
 void MainWindow::onChineseClicked() {
-    session.SwitchLanguage(true);
+    session.SwitchLanguage(Language::chinese);
 }
 
 void MainWindow::onSet9600Clicked() {

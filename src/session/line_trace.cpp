@@ -131,8 +131,9 @@ void LineTrace::GreetingDue() {
     Note(QStringLiteral("greeting"));
 }
 
-void LineTrace::LanguageDue(bool chinese) {
-    Note(chinese ? QStringLiteral("language: Chinese") : QStringLiteral("language: English"));
+void LineTrace::LanguageDue(Language language) {
+    Note(language == Language::chinese ? QStringLiteral("language: Chinese")
+                                       : QStringLiteral("language: English"));
 }
 
 void LineTrace::ReplyTimedOut(int32_t retryCount) {

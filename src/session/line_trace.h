@@ -59,7 +59,7 @@ public:
     void SearchStepTaken(int index, const SearchStep& step) override;
     void InstrumentFound(const LineSettings& settings) override;
     void GreetingDue() override;
-    void LanguageDue(bool chinese) override;
+    void LanguageDue(Language language) override;
     void ReplyTimedOut(int32_t retryCount) override;
     void RepeatDue() override;
     void FellBackToSearch() override;

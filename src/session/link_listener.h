@@ -45,8 +45,8 @@ public:
     void GreetingDue() override {
         if (tracing_) trace_.GreetingDue();
     }
-    void LanguageDue(bool chinese) override {
-        if (tracing_) trace_.LanguageDue(chinese);
+    void LanguageDue(Language language) override {
+        if (tracing_) trace_.LanguageDue(language);
     }
     void ReplyTimedOut(int32_t retryCount) override {
         if (tracing_) trace_.ReplyTimedOut(retryCount);

@@ -59,7 +59,7 @@ PanelSession::PanelSession(std::string appDir, const TransportFactory& makeTrans
     else
         drive_ = std::make_unique<DueTickDrive>(clock_, gate_, ticks, link_,
                                                 [this] { return ChangesToTell(); });
-    link_.SetLanguage(IsChineseSystem());
+    link_.SetLanguage(IsChineseSystem() ? Language::chinese : Language::english);
     trace_.onWriteFailed = [this](const QString& reason) {
         ListenToLink();
         Problem(kTraceFailedText, trace_.Path(), reason);
@@ -132,11 +132,11 @@ bool PanelSession::TypeKey(char code) {
     return taken;
 }
 
-void PanelSession::SwitchLanguage(bool chinese) {
+void PanelSession::SwitchLanguage(Language language) {
     BetweenTicks([&] {
-        link_.QueueCommand(
-            std::string(chinese ? Command::SwitchToChinese : Command::SwitchToEnglish));
-        link_.SetLanguage(chinese);
+        link_.QueueCommand(std::string(language == Language::chinese ? Command::SwitchToChinese
+                                                                     : Command::SwitchToEnglish));
+        link_.SetLanguage(language);
     });
 }
 

@@ -83,7 +83,7 @@ public:
     // What the port reaches, for people: the device and the adapter behind
     // it, or the address; empty when there is nothing to add to "COMn".
     std::string PortDescription() const;
-    bool ChineseUi() const { return link_.ChineseUi(); }
+    Language UiLanguage() const { return link_.UiLanguage(); }
 
     // A panel key clicked: its command replaces whatever waits to be sent.
     void PressKey(char code);
@@ -91,7 +91,7 @@ public:
     // before it. False when too many wait and it is dropped.
     bool TypeKey(char code);
     // The En and Cn buttons: the panel's texts and the instrument's display.
-    void SwitchLanguage(bool chinese);
+    void SwitchLanguage(Language language);
     // The 96 button: the instrument is asked to go to 9600 baud, and COM1 at
     // 9600 baud, no parity, 8 data bits is stored for the next start.
     void AskFor9600();

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     InstallFontSubstitutes();
     QApplication::setApplicationName(QStringLiteral("Vantiro"));
-    ShowErrorBox(RefusalText(argc > 1 && std::strcmp(argv[1], "zh") == 0));
+    ShowErrorBox(RefusalText(argc > 1 && std::strcmp(argv[1], "zh") == 0 ? Language::chinese
+                                                                         : Language::english));
     return 0;
 }

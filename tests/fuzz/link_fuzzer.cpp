@@ -81,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 3: link.Timer1Timer(); break;
             case 4: instrument.silent = !instrument.silent; break;
             case 5: link.QueueCommand(KeyCommand(static_cast<char>(0x30 + op / 8 % 16))); break;
-            case 6: link.SetLanguage(op / 8 % 2 == 1); break;
+            case 6:
+                link.SetLanguage(op / 8 % 2 == 1 ? Language::chinese : Language::english);
+                break;
             case 7:
                 if (op & 0x80) {
                     device.failOpen = !device.failOpen;

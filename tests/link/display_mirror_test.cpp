@@ -117,20 +117,21 @@ TEST_F(DisplayMirrorTest, ACursorArrivingLateIsShownOnThatVeryTick) {
 
 struct PortErrorCase {
     const char* name;
-    bool chinese;
+    Language language;
     int port;
     std::string row1, row2;
 };
 
 void PrintTo(const PortErrorCase& c, std::ostream* os) {
-    *os << c.name << ": COM" << c.port << " in " << (c.chinese ? "Chinese" : "English");
+    *os << c.name << ": COM" << c.port << " in "
+        << (c.language == Language::chinese ? "Chinese" : "English");
 }
 
 class PortErrorTexts : public LinkFixture, public ::testing::WithParamInterface<PortErrorCase> {};
 
 TEST_P(PortErrorTexts, NameThePortInTheCurrentLanguage) {
     device.failOpen = true;
-    link.SetLanguage(GetParam().chinese);
+    link.SetLanguage(GetParam().language);
     link.SetPort(GetParam().port);
     display.rows[2] = "x";
     link.OpenPort();
@@ -142,10 +143,11 @@ TEST_P(PortErrorTexts, NameThePortInTheCurrentLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PortErrorTexts,
-    ::testing::Values(PortErrorCase{"EnglishCom3", false, 3, "Error", "Can't Open - COM3"},
-                      PortErrorCase{"ChineseCom3", true, 3, "\xB4\xED\xCE\xF3",
+    ::testing::Values(PortErrorCase{"EnglishCom3", Language::english, 3, "Error",
+                                    "Can't Open - COM3"},
+                      PortErrorCase{"ChineseCom3", Language::chinese, 3, "\xB4\xED\xCE\xF3",
                                     "\xB2\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xB4\xAE\xBF\xDA - COM3"},
-                      PortErrorCase{"ChineseCom8", true, 8, "\xB4\xED\xCE\xF3",
+                      PortErrorCase{"ChineseCom8", Language::chinese, 8, "\xB4\xED\xCE\xF3",
                                     "\xB2\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xB4\xAE\xBF\xDA - COM8"}),
     CaseName());
 
@@ -157,15 +159,15 @@ TEST(StatusTextLengths, AreCountedInGbkBytes) {
 }
 
 TEST_F(DisplayMirrorTest, StepLabelsHaveEighteenBytesInEitherLanguage) {
-    for (bool chinese : {false, true}) {
-        mirror.SetLanguage(chinese);
+    for (Language language : {Language::english, Language::chinese}) {
+        mirror.SetLanguage(language);
         mirror.ShowSearchText();
         for (int parity = 0; parity < 3; ++parity) {
             mirror.ShowStepLabel("8.   300, ", parity);
             EXPECT_EQ(display.Row2().size(), 18u);
         }
     }
-    mirror.SetLanguage(false);
+    mirror.SetLanguage(Language::english);
     mirror.ShowSearchText();
     mirror.ShowStepLabel("1. 19200, ", 1);
     EXPECT_EQ(display.Row2(), "1. 19200,  ODD   2");

@@ -34,8 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MessageCase{"SearchProbe", SearchProbe(), std::string("\x0D\x0D\x0D\x44\x4C\x0D")},
         MessageCase{"Greeting", GreetingMessage(), "\r\nBEEP&LCD\r"},
-        MessageCase{"LanguageChinese", LanguageMessage(true), "\r\nLANGUAGE1&MENU00&LCD\r\n"},
-        MessageCase{"LanguageEnglish", LanguageMessage(false), "\r\nLANGUAGE0&MENU00&LCD\r\n"},
+        MessageCase{"LanguageChinese", LanguageMessage(Language::chinese),
+                    "\r\nLANGUAGE1&MENU00&LCD\r\n"},
+        MessageCase{"LanguageEnglish", LanguageMessage(Language::english),
+                    "\r\nLANGUAGE0&MENU00&LCD\r\n"},
         MessageCase{"Poll", PollMessage(), std::string("\x0D\x0A\x4C\x43\x44\x0D")},
         MessageCase{"ChineseButton", QueuedMessage(std::string(Command::SwitchToChinese)),
                     "\r\nLANGUAGE1&MENU00&LCD&BEEP\r"},
@@ -49,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MessageBytes, LengthsOnTheWire) {
     EXPECT_EQ(SearchProbe().size(), 6u);
     EXPECT_EQ(GreetingMessage().size(), 11u);
-    EXPECT_EQ(LanguageMessage(true).size(), 24u);
+    EXPECT_EQ(LanguageMessage(Language::chinese).size(), 24u);
     EXPECT_EQ(PollMessage().size(), 6u);
     EXPECT_EQ(QueuedMessage(std::string(Command::SwitchToChinese)).size(), 28u);
     EXPECT_EQ(QueuedMessage(KeyCommand('=')).size(), 14u);

@@ -35,7 +35,9 @@ public:
     }
     void InstrumentFound(const LineSettings& s) override { Add("found " + Line(s)); }
     void GreetingDue() override { Add("greeting"); }
-    void LanguageDue(bool chinese) override { Add(chinese ? "language zh" : "language en"); }
+    void LanguageDue(Language language) override {
+        Add(language == Language::chinese ? "language zh" : "language en");
+    }
     void ReplyTimedOut(int32_t retryCount) override {
         Add("time-out " + std::to_string(retryCount));
     }
@@ -103,7 +105,7 @@ TEST_F(LinkObserving, ASearchShowsEachStepItsPortAndProbeThenTheGreetingLanguage
         "tx " + PrintableBytes(GreetingMessage()),
         Frame(),
         "language en",
-        "tx " + PrintableBytes(LanguageMessage(false)),
+        "tx " + PrintableBytes(LanguageMessage(Language::english)),
         Frame(),
         "tx " + PrintableBytes(PollMessage()),
         Frame(),
@@ -164,13 +166,13 @@ TEST_F(LinkObserving, APortThatWillNotOpenIsClosedForTheDialogOrGoesAwayIsHeardO
 
 TEST_F(LinkObserving, ChineseTextsSendTheChineseLanguageCommand) {
     Attach(br9600, ptNoParity);
-    link.SetLanguage(true);
+    link.SetLanguage(Language::chinese);
     Start(9600);
-    ASSERT_GT(TickUntilSent(LanguageMessage(true)), 0);
+    ASSERT_GT(TickUntilSent(LanguageMessage(Language::chinese)), 0);
     const std::vector<std::string> tail = From("language");
     ASSERT_GE(tail.size(), 2u);
     EXPECT_EQ(tail[0], "language zh");
-    EXPECT_EQ(tail[1], "tx " + PrintableBytes(LanguageMessage(true)));
+    EXPECT_EQ(tail[1], "tx " + PrintableBytes(LanguageMessage(Language::chinese)));
 }
 
 TEST_F(LinkObserving, AnUnsetObserverHearsNothingMore) {

@@ -37,7 +37,7 @@ protected:
 
     // Runs until the link has greeted, sent its language and polls.
     int RunUntilRunning() {
-        const int at = TickUntilSent(LanguageMessage(link.ChineseUi()));
+        const int at = TickUntilSent(LanguageMessage(link.UiLanguage()));
         EXPECT_GT(at, 0);
         EXPECT_EQ(supervisor.linkPhase(), LinkPhase::running);
         return at;
@@ -53,9 +53,10 @@ TEST_F(LinkSupervisor, FindsA9600InstrumentAndPacesGreetingLanguageAndPolls) {
     Ticks(30);
     const auto probes = sentAt(SearchProbe());
     ASSERT_EQ(probes.size(), 1u);
-    EXPECT_EQ(probes[0], 2);                                           // step 0 on the 2nd tick
-    EXPECT_EQ(sentAt(GreetingMessage()), std::vector<int>{7});         // 5 ticks after the step
-    EXPECT_EQ(sentAt(LanguageMessage(false)), std::vector<int>{12});   // 5 after the greeting
+    EXPECT_EQ(probes[0], 2);                                    // step 0 on the 2nd tick
+    EXPECT_EQ(sentAt(GreetingMessage()), std::vector<int>{7});  // 5 ticks after the step
+    EXPECT_EQ(sentAt(LanguageMessage(Language::english)),
+              std::vector<int>{12});                                   // 5 after the greeting
     EXPECT_EQ(sentAt(PollMessage()), (std::vector<int>{17, 22, 27}));  // every 5 ticks
     EXPECT_EQ(supervisor.searchStep(), 0);
     EXPECT_EQ(display.Row1().substr(0, 11), "  12.34 kPa");
@@ -203,13 +204,13 @@ TEST_F(LinkSupervisor, AfterAFallBackOnlyTheGreetingIsSentAgain) {
     Ticks(40);
     EXPECT_EQ(supervisor.linkPhase(), LinkPhase::running);
     EXPECT_EQ(sentAt(GreetingMessage()).size(), 2u);
-    EXPECT_EQ(sentAt(LanguageMessage(false)).size(), 1u);
+    EXPECT_EQ(sentAt(LanguageMessage(Language::english)).size(), 1u);
 }
 
 TEST_F(LinkSupervisor, ARepeatAfterTheGreetingSendsTheLastProbe) {
     Attach(br9600, ptNoParity);
     Start(9600);
-    ASSERT_GT(TickUntilSent(LanguageMessage(false)), 0);
+    ASSERT_GT(TickUntilSent(LanguageMessage(Language::english)), 0);
     EXPECT_EQ(supervisor.lastMessage(), SearchProbe());
 }
 
@@ -302,7 +303,7 @@ TEST_F(LinkSupervisor, ALanguageSwitchDuringTheSearchShowsAtTheNextTickAndStep) 
     Ticks(2);
     EXPECT_EQ(display.Row1(), "Searching for ...");
     EXPECT_EQ(display.Row2(), "1.  9600,  NONE  2");
-    link.SetLanguage(true);
+    link.SetLanguage(Language::chinese);
     link.QueueCommand(std::string(Command::SwitchToChinese));
     Tick();  // a dwell tick: row 1 changes, row 2 waits for the step
     EXPECT_EQ(display.Row1().size(), 20u);

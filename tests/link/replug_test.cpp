@@ -25,7 +25,7 @@ protected:
 
     // Runs until the link has greeted, sent its language and polls.
     void RunUntilRunning() {
-        ASSERT_GT(TickUntilSent(LanguageMessage(false)), 0);
+        ASSERT_GT(TickUntilSent(LanguageMessage(Language::english)), 0);
         ASSERT_EQ(supervisor.linkPhase(), LinkPhase::running);
     }
 
@@ -148,7 +148,7 @@ TEST_F(Replug, AnAdapterPulledOutWhileRunningIsTakenUpAgainAndSearchedFor) {
     EXPECT_EQ(TickUntilSent(GreetingMessage(), 20), probe + 5);
     EXPECT_EQ(TickUntilSent(PollMessage(), 20), probe + 10);
     EXPECT_EQ(supervisor.linkPhase(), LinkPhase::running);
-    EXPECT_EQ(CountWrites(LanguageMessage(false)), 1);
+    EXPECT_EQ(CountWrites(LanguageMessage(Language::english)), 1);
     EXPECT_EQ(display.Row1().substr(0, 11), "  12.34 kPa");
     // Open again: nothing tries to open it any more.
     EXPECT_EQ(OpeningsIn(100), 0);

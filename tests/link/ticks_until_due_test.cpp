@@ -30,7 +30,7 @@ public:
     void SearchStepTaken(int, const SearchStep&) override { ++events; }
     void InstrumentFound(const LineSettings&) override { ++events; }
     void GreetingDue() override { ++events; }
-    void LanguageDue(bool) override { ++events; }
+    void LanguageDue(Language) override { ++events; }
     void ReplyTimedOut(int32_t) override { ++events; }
     void RepeatDue() override { ++events; }
     void FellBackToSearch() override { ++events; }
@@ -139,7 +139,7 @@ TEST_F(TicksUntilDue, NothingHappensBeforeTheDueTickAtAnyInstantOfRandomRuns) {
             if (chance(1)) device.Receive(std::string(random() % 40, '\x55'));  // noise
             if (chance(1)) link.QueueCommand(KeyCommand('0' + random() % 10));
             if (chance(1)) link.TypeKey(KeyCommand('0' + random() % 10));
-            if (chance(1)) link.SetLanguage(chance(50));
+            if (chance(1)) link.SetLanguage(chance(50) ? Language::chinese : Language::english);
             if (chance(1) && chance(20)) device.Unplug();
             if (chance(1) && device.failOpen) device.PlugIn();
             if (chance(1) && chance(20)) {

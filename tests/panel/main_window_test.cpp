@@ -433,10 +433,10 @@ TEST_F(MainWindowTest, LanguageButtonsQueueAndSwitchTheTexts) {
     QTest::mouseClick(Control<QToolButton>("englishButton"), Qt::LeftButton);
     QTest::mouseClick(Control<QToolButton>("chineseButton"), Qt::LeftButton);
     EXPECT_EQ(session->Link().PendingCommand(), "LANGUAGE1&MENU00&LCD&BEEP");
-    EXPECT_TRUE(session->Link().ChineseUi());
+    EXPECT_EQ(session->UiLanguage(), Language::chinese);
     QTest::mouseClick(Control<QToolButton>("englishButton"), Qt::LeftButton);
     EXPECT_EQ(session->Link().PendingCommand(), "LANGUAGE0&MENU00&LCD&BEEP");
-    EXPECT_FALSE(session->Link().ChineseUi());
+    EXPECT_EQ(session->UiLanguage(), Language::english);
 }
 
 TEST_F(MainWindowTest, Set9600QueuesStoresAndReopensWithTheActiveSettings) {

@@ -91,17 +91,18 @@ TEST_P(TipTexts, SayWhatToDoInThePanelsLanguage) {
     const TipCase& c = GetParam();
     const LinkStatus status{LinkPhase::searching, false, "the port's own words", c.refusal,
                             "the-subject"};
-    const QString english = PortProblemTip(status, 3, false);
+    const QString english = PortProblemTip(status, 3, Language::english);
     EXPECT_TRUE(english.startsWith("Can't open COM3: the port's own words."))
         << english.toStdString();
     EXPECT_TRUE(english.contains(c.english)) << english.toStdString();
     EXPECT_EQ(english.contains("tries again every second"), c.retried);
-    const QString chinese = PortProblemTip(status, 3, true);
+    const QString chinese = PortProblemTip(status, 3, Language::chinese);
     EXPECT_TRUE(chinese.contains("COM3"));
     EXPECT_TRUE(chinese.contains("the-subject")) << chinese.toStdString();
     EXPECT_TRUE(chinese.contains("the port's own words"));
     EXPECT_FALSE(chinese.contains(c.english));
-    EXPECT_EQ(PortProblemTip({LinkPhase::searching, true, "", c.refusal, ""}, 3, false), "");
+    EXPECT_EQ(PortProblemTip({LinkPhase::searching, true, "", c.refusal, ""}, 3, Language::english),
+              "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -33,8 +33,9 @@ TEST(ErrorTexts, SaveFailureTextKeepsItsTrailingSpaces) {
 }
 
 TEST(RefusalMessage, ReadsAsWrittenInEitherLanguage) {
-    EXPECT_EQ(RefusalText(false), QString::fromUtf8("\"Vantiro\" has been running...    "));
-    EXPECT_EQ(RefusalText(true),
+    EXPECT_EQ(RefusalText(Language::english),
+              QString::fromUtf8("\"Vantiro\" has been running...    "));
+    EXPECT_EQ(RefusalText(Language::chinese),
               QString::fromUtf8("\"Vantiro\" \u5DF2\u7ECF\u8FD0\u884C\uFF0C\u4E0D\u80FD\u91CD\u590D"
                                 "\u8FD0\u884C......    "));  // 已经运行，不能重复运行
 }

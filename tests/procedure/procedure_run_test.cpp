@@ -182,7 +182,7 @@ TEST(Run, ChineseRowsAreText) {
     sim::Options chinese;
     chinese.language = sim::Language::Chinese;
     ProcedureBench bench(chinese);
-    bench.session.SwitchLanguage(true);  // else the panel's greeting asks for English
+    bench.session.SwitchLanguage(Language::chinese);  // else the panel's greeting asks for English
     const RunResult& result = bench.Run(R"lua(
 wait_for{row1 = pattern"^压力%s+[%d.]+ kPa$"}
 press("MENU", "DOWN")

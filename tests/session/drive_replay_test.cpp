@@ -319,7 +319,9 @@ protected:
         switch (h.act) {
             case Act::press: session_->PressKey(static_cast<char>('0' + h.value)); break;
             case Act::type: session_->TypeKey(static_cast<char>('0' + h.value)); break;
-            case Act::language: session_->SwitchLanguage(h.value % 2); break;
+            case Act::language:
+                session_->SwitchLanguage(h.value % 2 ? Language::chinese : Language::english);
+                break;
             case Act::ask9600: session_->AskFor9600(); break;
             case Act::holdSetup: session_->HoldPortForSetup(); break;
             case Act::finishSetup:
@@ -339,7 +341,7 @@ class BareParty : public Party {
 public:
     explicit BareParty(const Script& script)
         : Party(script), link_(port, display_), trace_([this] { return NowMs(); }) {
-        link_.SetLanguage(IsChineseSystem());
+        link_.SetLanguage(IsChineseSystem() ? Language::chinese : Language::english);
         loop.OnAlarm([this] { Tick(); });
     }
 
@@ -369,7 +371,7 @@ protected:
             case Act::language:
                 link_.QueueCommand(
                     std::string(h.value % 2 ? Command::SwitchToChinese : Command::SwitchToEnglish));
-                link_.SetLanguage(h.value % 2);
+                link_.SetLanguage(h.value % 2 ? Language::chinese : Language::english);
                 break;
             case Act::ask9600:
                 link_.QueueCommand(std::string(Command::Set9600));

@@ -186,7 +186,7 @@ TEST_P(SimulatorWalk, TheMenuPagesGiveNoMeasurement) {
                                         QStringLiteral("OUT %")};
     ASSERT_TRUE(TickUntil([&] { return Measured() == measurement; }))
         << session->Reading().Text().toStdString();
-    session->SwitchLanguage(chinese);
+    session->SwitchLanguage(chinese ? Language::chinese : Language::english);
     const QString pv = chinese ? QStringLiteral("压力") : QStringLiteral("PV");
     ASSERT_TRUE(TickUntil([&] { return session->Reading().row1.startsWith(pv); }));
     Tick(10);

@@ -153,8 +153,8 @@ TEST_F(PanelSessionTest, KeysButtonsAndTheSetupDialogReachTheLink) {
 
     session->PressKey('7');
     EXPECT_EQ(session->Link().PendingCommand(), "BEEP&M7&LCD");
-    session->SwitchLanguage(true);
-    EXPECT_TRUE(session->ChineseUi());
+    session->SwitchLanguage(Language::chinese);
+    EXPECT_EQ(session->UiLanguage(), Language::chinese);
     EXPECT_EQ(session->Link().PendingCommand(), Command::SwitchToChinese);
 
     session->HoldPortForSetup();

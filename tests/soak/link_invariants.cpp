@@ -110,7 +110,7 @@ std::string BrokenDisplay(const DeviceLink& link, LinkPhase phase, bool portWasO
     if (display.Row1().size() > kRowWidth) return "row 1 is longer than the display";
     if (display.Row2().size() > kRowWidth) return "row 2 is longer than the display";
     if (!CursorRowShape(display.CursorRow())) return "the cursor row has a wrong shape";
-    const StatusTexts& texts = TextsFor(link.ChineseUi());
+    const StatusTexts& texts = TextsFor(link.UiLanguage());
     if (!link.PortOpen()) {
         if (display.Row1() != texts.errorWord) return "row 1 does not show the port error";
         return {};

@@ -48,7 +48,7 @@ const char* FaultName(Fault fault) {
 
 LinkSoak::LinkSoak(uint32_t seed) : random_(seed), line_(port_, seed ^ 0x5EED5EEDu) {
     line_.Restart(kInstrumentBauds[Between(0, 7)], static_cast<uint32_t>(Between(0, 2)));
-    link_.SetLanguage(Chance(0.5));
+    link_.SetLanguage(Chance(0.5) ? Language::chinese : Language::english);
     link_.SetActiveSettings({1, 9600, 0, 8, 2});
     link_.OpenPort();
     nextFault_ = kNever;  // the first fault waits for the instrument to be found
@@ -142,7 +142,7 @@ void LinkSoak::BeginFault() {
         case Fault::set9600Button: link_.QueueCommand(std::string(Command::Set9600)); break;
         case Fault::languageButton: {
             const bool chinese = Chance(0.5);
-            link_.SetLanguage(chinese);
+            link_.SetLanguage(chinese ? Language::chinese : Language::english);
             link_.QueueCommand(
                 std::string(chinese ? Command::SwitchToChinese : Command::SwitchToEnglish));
             break;

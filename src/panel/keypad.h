@@ -45,8 +45,6 @@ protected:
 private:
     // Whether the press goes on: it is drawn then.
     bool Press(int k);
-    void TakeKeyPress(QKeyEvent& event);
-    void TakeKeyRelease(QKeyEvent& event);
     void DrawKey(int k, bool pressed);
 
     std::function<bool()> held_;

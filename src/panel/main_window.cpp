@@ -19,7 +19,6 @@
 #include "panel/error_box.h"
 #include "panel/error_texts.h"
 #include "panel/keypad.h"
-#include "panel/panel_colours.h"
 #include "panel/picture_box.h"
 #include "panel/port_problem_tip.h"
 #include "panel/procedure_dialog.h"

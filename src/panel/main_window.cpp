@@ -249,6 +249,7 @@ void MainWindow::ShowTrend() {
             session.Trend(), [this] { return session.UiLanguage() == Language::chinese; }, this,
             TrendWindow::SettingsPathIn(QFile::decodeName(session.AppDir().c_str())));
         trendWindow->setAttribute(Qt::WA_DeleteOnClose);
+        connect(&session, &PanelSession::trendTaken, trendWindow, &TrendWindow::onTrendTaken);
     }
     trendWindow->show();
     trendWindow->raise();

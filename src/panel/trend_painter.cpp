@@ -28,6 +28,8 @@ constexpr int kValueLabelHeight = 28;
 // A line's name at the top of its band; the names of the normalised
 // view, one below the other.
 constexpr int kTitleHeight = 16;
+// How far an antialiased line's pixels reach beyond the columns of its ends.
+constexpr int kSpilledPixels = 2;
 
 const QColor kFrameColour(120, 120, 120);
 const QColor kGridColour(228, 228, 228);
@@ -71,16 +73,17 @@ std::pair<double, double> Widened(std::pair<double, double> range) {
 }
 
 // Each pixel column as its first, lowest, highest and last point: the line
-// a full drawing of every point would leave on the screen.
+// a full drawing of every point would leave on the screen. Only columns
+// [from, to) are drawn: a segment's pixels lie within a column of its ends.
 void PaintLine(QPainter& painter, const std::vector<TrendColumn>& columns, const QRect& plot,
-               const std::function<double(double)>& y) {
+               size_t from, size_t to, const std::function<double(double)>& y) {
     QPolygonF run;
     const auto flush = [&] {
         if (run.size() == 1) painter.drawPoint(run.front());
         if (run.size() > 1) painter.drawPolyline(run);
         run.clear();
     };
-    for (size_t c = 0; c < columns.size(); ++c) {
+    for (size_t c = from; c < std::min(to, columns.size()); ++c) {
         const TrendColumn& column = columns[c];
         // A column between two slots leaves the line whole; a gap, and so a
         // column of gaps only, breaks it.
@@ -194,26 +197,52 @@ QString TrendPainter::Readout(const QRect& area, int x) const {
     return lines.join(QLatin1Char('\n'));
 }
 
-void TrendPainter::Paint(QPainter& painter, const QRect& area) const {
+// Part by part: a clip of one rectangle keeps the grid, the frame and the
+// text on the raster engine's fast paths, where a clip of many rectangles
+// makes it walk every pixel of a line through them; and whatever misses the
+// part is skipped. The lines are drawn under the paint's own clip instead,
+// over the columns that reach into it, so that each is stroked from the
+// same points as in a drawing in full, pixel for pixel.
+void TrendPainter::Paint(QPainter& painter, const QRect& area, const QRegion& dirty) const {
+    const QRegion drawn = dirty & area;
+    if (drawn.isEmpty()) return;
     painter.save();
-    painter.fillRect(area, Qt::white);
     const QRect plot = PlotRect(area);
-    PaintTimeAxis(painter, plot);
-    if (store_.Series().empty()) {
-        painter.setPen(kTextColour);
-        painter.drawText(plot, Qt::AlignCenter, Shown(kNoValuesYetText, chinese_));
-    } else {
-        PaintLines(painter, plot);
-    }
-    painter.setPen(kFrameColour);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(plot.adjusted(0, 0, -1, -1));
+    const bool whole = drawn == QRegion(area);
+    const EachPart eachPart = [&](const std::function<void(const QRect&)>& paint) {
+        for (const QRect& part : drawn) {
+            if (!whole) painter.setClipRect(part);
+            paint(part);
+        }
+        painter.setClipping(false);
+    };
+    const QRect noValues =
+        store_.Series().empty() ? NoValuesRect(plot, painter.fontMetrics()) : QRect();
+    eachPart([&](const QRect& part) {
+        painter.fillRect(part, Qt::white);
+        PaintTimeAxis(painter, plot, part);
+        if (noValues.intersects(part)) {
+            painter.setPen(kTextColour);
+            painter.drawText(plot, Qt::AlignCenter, Shown(kNoValuesYetText, chinese_));
+        }
+    });
+    if (!store_.Series().empty()) PaintLines(painter, plot, drawn, eachPart);
+    // The frame as four filled edges, each only where it meets the part: a
+    // stroked rectangle walks its whole outline through the clip.
+    const QRect edges[] = {{plot.left(), plot.top(), plot.width(), 1},
+                           {plot.left(), plot.bottom(), plot.width(), 1},
+                           {plot.left(), plot.top(), 1, plot.height()},
+                           {plot.right(), plot.top(), 1, plot.height()}};
+    for (const QRect& part : drawn)
+        for (const QRect& edge : edges)
+            if (const QRect shown = edge & part; !shown.isEmpty())
+                painter.fillRect(shown, kFrameColour);
     if (view_.crossX) PaintCrossHair(painter, area);
     painter.restore();
 }
 
 // Ticks on whole steps of the local clock, as many as fit their labels.
-void TrendPainter::PaintTimeAxis(QPainter& painter, const QRect& plot) const {
+void TrendPainter::PaintTimeAxis(QPainter& painter, const QRect& plot, const QRect& dirty) const {
     const qint64 startMs = TimeOnPlot(plot, plot.left());
     const qint64 endMs = TimeOnPlot(plot, plot.right() + 1);
     const qint64 fitting = std::max(2, plot.width() / kTimeLabelWidth);
@@ -226,11 +255,14 @@ void TrendPainter::PaintTimeAxis(QPainter& painter, const QRect& plot) const {
     qint64 tick = CeilDiv(startMs + offset, step) * step - offset;
     for (; tick <= endMs; tick += step) {
         const int x = XOf(plot, tick);
-        painter.setPen(kGridColour);
-        if (x <= plot.right()) painter.drawLine(x, plot.top(), x, plot.bottom());
-        painter.setPen(kTextColour);
+        if (x <= plot.right() && x >= dirty.left() && x <= dirty.right()) {
+            painter.setPen(kGridColour);
+            painter.drawLine(x, plot.top(), x, plot.bottom());
+        }
         const QRect label(x - kTimeLabelWidth / 2, plot.bottom() + 4, kTimeLabelWidth,
                           kBottomMargin - 4);
+        if (!label.intersects(dirty)) continue;
+        painter.setPen(kTextColour);
         painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop,
                          QDateTime::fromMSecsSinceEpoch(tick).toString(format));
     }
@@ -281,15 +313,33 @@ std::vector<double> TrendPainter::Scales(const QRect& area) const {
     return scales;
 }
 
+// Where the word that no value has shown yet goes, with room about it.
+QRect TrendPainter::NoValuesRect(const QRect& plot, const QFontMetrics& metrics) const {
+    QRect text(0, 0, metrics.horizontalAdvance(Shown(kNoValuesYetText, chinese_)) + 8,
+               metrics.height() + 8);
+    text.moveCenter(plot.center());
+    return text;
+}
+
+// A line's name, and in the normalised view the extremes its height spans.
+QString TrendPainter::Title(const LineLayout& layout) const {
+    const TrendSeries& series = store_.Series()[static_cast<std::size_t>(layout.index)];
+    QString title = LineName(series.Key(), chinese_);
+    if (view_.normalised && layout.extremes)
+        title += QStringLiteral("  %1 \u2013 %2")
+                     .arg(QString::number(layout.extremes->first, 'f', series.Decimals()),
+                          QString::number(layout.extremes->second, 'f', series.Decimals()));
+    return title;
+}
+
 QRegion TrendPainter::StillParts(const QRect& area, const QFontMetrics& metrics) const {
     const QRect plot = PlotRect(area);
+    if (store_.Series().empty()) return NoValuesRect(plot, metrics);
     QRegion still;
-    const std::vector<TrendSeries>& lines = store_.Series();
     int row = 0;
     for (const LineLayout& layout : Layout(plot)) {
         // As PaintLines writes the name, with a pixel's room about it.
-        const QString title =
-            LineName(lines[static_cast<std::size_t>(layout.index)].Key(), chinese_);
+        const QString title = Title(layout);
         const int top = layout.lane.top() + 2 + (view_.normalised ? row++ * kTitleHeight : 0);
         still += QRect(layout.lane.left() + 5, top - 1, metrics.horizontalAdvance(title) + 2,
                        metrics.height() + 2);
@@ -297,71 +347,101 @@ QRegion TrendPainter::StillParts(const QRect& area, const QFontMetrics& metrics)
     return still;
 }
 
-void TrendPainter::PaintLines(QPainter& painter, const QRect& plot) const {
-    const std::vector<TrendSeries>& lines = store_.Series();
-    painter.setRenderHint(QPainter::Antialiasing, true);
+// The columns [from, to) of the plot whose segments reach into the drawn
+// region, a pixel of smoothing either side included; runs that would touch
+// the same pixels are one.
+std::vector<std::pair<size_t, size_t>> TrendPainter::ColumnRuns(const QRect& plot,
+                                                                const QRegion& drawn) {
+    const auto columnOf = [&](int x) {
+        return static_cast<size_t>(std::clamp(x - plot.left(), 0, std::max(plot.width(), 0)));
+    };
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (const QRect& part : drawn) {
+        const size_t from = columnOf(part.left() - kSpilledPixels);
+        const size_t to = columnOf(part.right() + 1 + kSpilledPixels);
+        if (from < to) runs.emplace_back(from, to);
+    }
+    std::sort(runs.begin(), runs.end());
+    std::vector<std::pair<size_t, size_t>> merged;
+    for (const auto& run : runs) {
+        if (!merged.empty() && run.first <= merged.back().second + 2 * kSpilledPixels)
+            merged.back().second = std::max(merged.back().second, run.second);
+        else
+            merged.push_back(run);
+    }
+    return merged;
+}
+
+// In the order a drawing in full lays them: each line over its own band's
+// scale and name, so that what overlaps is drawn over alike.
+void TrendPainter::PaintLines(QPainter& painter, const QRect& plot, const QRegion& drawn,
+                              const EachPart& eachPart) const {
     const std::vector<LineLayout> layouts = Layout(plot);
+    const std::vector<std::pair<size_t, size_t>> runs = ColumnRuns(plot, drawn);
+    const int titleHeight = painter.fontMetrics().height() + 2;
     for (int i = 0; i < static_cast<int>(layouts.size()); ++i) {
         const LineLayout& layout = layouts[static_cast<std::size_t>(i)];
-        const TrendSeries& series = lines[static_cast<std::size_t>(layout.index)];
         const QColor colour = LineColour(layout.index);
         const QRect& lane = layout.lane;
         const std::optional<std::pair<double, double>>& extremes = layout.extremes;
-        QString title = LineName(series.Key(), chinese_);
         const double low = layout.low, high = layout.high;
-        if (view_.normalised) {
-            if (extremes)
-                title += QStringLiteral("  %1 \u2013 %2")
-                             .arg(QString::number(extremes->first, 'f', series.Decimals()),
-                                  QString::number(extremes->second, 'f', series.Decimals()));
-        } else {
-            // The scale labelled in the line's colour.
-            const double step = layout.step;
-            painter.setRenderHint(QPainter::Antialiasing, false);
-            if (i > 0) {
-                painter.setPen(kFrameColour);
-                painter.drawLine(plot.left(), lane.top() - kLanePadding, plot.right(),
-                                 lane.top() - kLanePadding);
+        eachPart([&](const QRect& part) {
+            if (!view_.normalised) {
+                // The scale labelled in the line's colour.
+                const double step = layout.step;
+                if (i > 0) {
+                    painter.setPen(kFrameColour);
+                    painter.drawLine(plot.left(), lane.top() - kLanePadding, plot.right(),
+                                     lane.top() - kLanePadding);
+                }
+                for (double tick = low; tick <= high + step / 2 && extremes; tick += step) {
+                    const int y =
+                        lane.bottom() -
+                        static_cast<int>(std::lround((tick - low) / (high - low) * lane.height()));
+                    if (y < part.top() - 8 || y > part.bottom() + 8) continue;
+                    painter.setPen(kGridColour);
+                    painter.drawLine(plot.left() + 1, y, plot.right() - 1, y);
+                    const QRect label(plot.left() - kLeftMargin, y - 8, kLeftMargin - 4, 16);
+                    if (!label.intersects(part)) continue;
+                    painter.setPen(colour);
+                    painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter,
+                                     QString::number(tick, 'f', DecimalsOf(step)));
+                }
             }
-            for (double tick = low; tick <= high + step / 2 && extremes; tick += step) {
-                const int y =
-                    lane.bottom() -
-                    static_cast<int>(std::lround((tick - low) / (high - low) * lane.height()));
-                painter.setPen(kGridColour);
-                painter.drawLine(plot.left() + 1, y, plot.right() - 1, y);
-                painter.setPen(colour);
-                painter.drawText(QRect(plot.left() - kLeftMargin, y - 8, kLeftMargin - 4, 16),
-                                 Qt::AlignRight | Qt::AlignVCenter,
-                                 QString::number(tick, 'f', DecimalsOf(step)));
-            }
-            painter.setRenderHint(QPainter::Antialiasing, true);
-        }
-        painter.setPen(colour);
-        const int titleRow = view_.normalised ? i : 0;
-        painter.drawText(lane.adjusted(6, 2 + titleRow * kTitleHeight, -6, 0),
-                         Qt::AlignLeft | Qt::AlignTop, title);
+            const int titleRow = view_.normalised ? i : 0;
+            const QRect titleArea = lane.adjusted(6, 2 + titleRow * kTitleHeight, -6, 0);
+            if (!QRect(titleArea.topLeft(), QSize(titleArea.width(), titleHeight)).intersects(part))
+                return;
+            painter.setPen(colour);
+            painter.drawText(titleArea, Qt::AlignLeft | Qt::AlignTop, Title(layout));
+        });
         if (!extremes) continue;
         // A cosmetic pen: a wider one is stroked as an outline, several times
         // the cost of a day's redraw.
         QPen pen(colour, 1.0);
         pen.setCosmetic(true);
         painter.setPen(pen);
+        painter.setRenderHint(QPainter::Antialiasing, true);
         const double scale = lane.height() / (high - low);
         const double bottom = lane.bottom();
-        PaintLine(painter, layout.reduced, plot,
-                  [&](double v) { return bottom - (v - low) * scale; });
+        for (const auto& [from, to] : runs)
+            PaintLine(painter, layout.reduced, plot, from, to,
+                      [&](double v) { return bottom - (v - low) * scale; });
+        painter.setRenderHint(QPainter::Antialiasing, false);
     }
-    if (view_.normalised) {
+    if (!view_.normalised) return;
+    eachPart([&](const QRect& part) {
         painter.setPen(kTextColour);
-        for (const int percent : {0, 50, 100})
-            painter.drawText(QRect(plot.left() - kLeftMargin,
-                                   plot.bottom() - kLanePadding -
-                                       (plot.height() - 2 * kLanePadding) * percent / 100 - 8,
-                                   kLeftMargin - 4, 16),
-                             Qt::AlignRight | Qt::AlignVCenter,
-                             QStringLiteral("%1 %").arg(percent));
-    }
-    painter.setRenderHint(QPainter::Antialiasing, false);
+        for (const int percent : {0, 50, 100}) {
+            const QRect label(plot.left() - kLeftMargin,
+                              plot.bottom() - kLanePadding -
+                                  (plot.height() - 2 * kLanePadding) * percent / 100 - 8,
+                              kLeftMargin - 4, 16);
+            if (label.intersects(part))
+                painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter,
+                                 QStringLiteral("%1 %").arg(percent));
+        }
+    });
 }
 
 void TrendPainter::PaintCrossHair(QPainter& painter, const QRect& area) const {

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "session/display_values.h"
@@ -40,7 +43,10 @@ public:
 
     TrendPainter(const TrendStore& store, const TrendView& view, bool chinese);
 
-    void Paint(QPainter& painter, const QRect& area) const;
+    void Paint(QPainter& painter, const QRect& area) const { Paint(painter, area, area); }
+    // Only what lies in dirty, the rest of the area as it was drawn before:
+    // what lies outside is not drawn, so that a few new columns cost little.
+    void Paint(QPainter& painter, const QRect& area, const QRegion& dirty) const;
 
     // Where the lines are drawn within an area, inside the axes' labels.
     static QRect PlotRect(const QRect& area);
@@ -53,7 +59,8 @@ public:
     // What the lines' scales are: a drawing whose scales differ draws every
     // column anew.
     std::vector<double> Scales(const QRect& area) const;
-    // What stays in place as the lines move on: the lines' names.
+    // What stays in place as the lines move on: the lines' names, or the
+    // word that there are none yet.
     QRegion StillParts(const QRect& area, const QFontMetrics& metrics) const;
     // What the cross-hair reads at x: the time, then each line's name and
     // value there, one a line.
@@ -79,10 +86,17 @@ private:
     qint64 FirstColumn(const QRect& plot) const;
     qint64 TimeOnPlot(const QRect& plot, int x) const;
     int XOf(const QRect& plot, qint64 ms) const;
+    QString Title(const LineLayout& layout) const;
+    QRect NoValuesRect(const QRect& plot, const QFontMetrics& metrics) const;
     // The indexes of the store's lines that are drawn.
     std::vector<int> DrawnLines() const;
-    void PaintTimeAxis(QPainter& painter, const QRect& plot) const;
-    void PaintLines(QPainter& painter, const QRect& plot) const;
+    void PaintTimeAxis(QPainter& painter, const QRect& plot, const QRect& dirty) const;
+    // Runs paint once for each part of the drawn region, clipped to it.
+    using EachPart = std::function<void(const std::function<void(const QRect&)>&)>;
+    static std::vector<std::pair<size_t, size_t>> ColumnRuns(const QRect& plot,
+                                                             const QRegion& drawn);
+    void PaintLines(QPainter& painter, const QRect& plot, const QRegion& drawn,
+                    const EachPart& eachPart) const;
     void PaintCrossHair(QPainter& painter, const QRect& area) const;
 
     const TrendStore& store_;

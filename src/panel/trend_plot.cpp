@@ -143,16 +143,22 @@ void TrendPlot::Refresh() {
             drawn_->endColumn = now.endColumn;
             const auto columnsPerSlot = static_cast<int>(
                 std::ceil(static_cast<double>(plot.width()) * TrendStore::kSlotMs / spanMs_));
-            const int redrawn = kSlotsRedrawn * columnsPerSlot + kSpilledColumns;
+            // Without a line, the grid and the frame are all there is to mend.
+            const int redrawn =
+                now.scales.empty() ? 0 : kSlotsRedrawn * columnsPerSlot + kSpilledColumns;
             const int newColumns = plot.right() - static_cast<int>(moved) - redrawn;
             update(QRect(newColumns, plot.top(), width() - newColumns, plot.height()));
-            update(QRect(plot.left() - kSpilledColumns, plot.top(), kSpilledColumns + redrawn,
-                         plot.height()));
+            if (redrawn > 0)
+                update(QRect(plot.left() - kSpilledColumns, plot.top(), kSpilledColumns + redrawn,
+                             plot.height()));
             const int halfLabel = TrendPainter::kTimeLabelWidth / 2 + 1;
             update(QRect(0, bottom, plot.left() + halfLabel + 1, height() - bottom));
             const int newTimes = plot.right() - static_cast<int>(moved) - halfLabel - 1;
             update(QRect(newTimes, bottom, width() - newTimes, height() - bottom));
-            update(TrendPainter(store_, View(), chinese_).StillParts(rect(), fontMetrics()));
+            // What stays in place, and where scrolling took a copy of it.
+            const QRegion still =
+                TrendPainter(store_, View(), chinese_).StillParts(rect(), fontMetrics());
+            update(still + still.translated(-static_cast<int>(moved), 0));
             return;
         }
     }
@@ -161,7 +167,7 @@ void TrendPlot::Refresh() {
 
 void TrendPlot::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    TrendPainter(store_, View(), chinese_).Paint(painter, rect());
+    TrendPainter(store_, View(), chinese_).Paint(painter, rect(), event->region());
     if ((QRegion(rect()) - event->region()).isEmpty()) drawn_ = DrawingNow();
 }
 

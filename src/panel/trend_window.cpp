@@ -42,6 +42,9 @@ const QString kPictureFilters = QStringLiteral("PNG (*.png)");
 // but at most twice a second and at least every five seconds.
 constexpr qint64 kFastestRefreshMs = 500;
 constexpr qint64 kSlowestRefreshMs = 5'000;
+// The store is told at the supervisor's ticks, 100 ms apart: one a little
+// early for a redraw is taken rather than waiting for the next.
+constexpr qint64 kEarlyTakenMs = 50;
 
 QToolButton* MakeButton(QWidget* parent, const char* name, bool checkable) {
     auto* button = new QToolButton(parent);
@@ -201,13 +204,18 @@ void TrendWindow::ShowView() {
                      [this](const SpanChoice& choice) { return choice.ms == plot_->SpanMs(); });
     spanBox_->setCurrentIndex(
         preset == std::end(kSpanChoices) ? -1 : static_cast<int>(preset - kSpanChoices));
-    refresh_.setInterval(RefreshMs());
+    refresh_.setInterval(FallbackMs());
 }
 
 void TrendWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     onRefreshTimer();
-    refresh_.start();
+}
+
+void TrendWindow::onTrendTaken() {
+    if (isVisible() && sinceRefresh_.isValid() &&
+        sinceRefresh_.elapsed() >= RefreshMs() - kEarlyTakenMs)
+        onRefreshTimer();
 }
 
 void TrendWindow::hideEvent(QHideEvent* event) {
@@ -219,12 +227,19 @@ void TrendWindow::onRefreshTimer() {
     if (chinese_() != shownInChinese_) Retranslate();
     ShowLines();
     plot_->Refresh();
-    refresh_.setInterval(RefreshMs());
+    sinceRefresh_.start();
+    refresh_.start(FallbackMs());
 }
 
 int TrendWindow::RefreshMs() const {
     const qint64 columnMs = plot_->SpanMs() / std::max(plot_->width(), 1);
     return static_cast<int>(std::clamp(columnMs, kFastestRefreshMs, kSlowestRefreshMs));
+}
+
+// Half as long again as a redraw's interval: a session polling its
+// instrument tells the store long before.
+int TrendWindow::FallbackMs() const {
+    return RefreshMs() * 3 / 2;
 }
 
 void TrendWindow::onSpanChosen(int index) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -46,6 +47,12 @@ public:
     // Every point the store holds, as CSV.
     bool ExportCsv(const QString& path, QString* problem) const;
 
+    // The store was told what the display shows: a following view moves on
+    // with it when a redraw is due, so that the window wakes the program no
+    // more often than its session does. Its own timer redraws only when the
+    // store is not told in time.
+    void onTrendTaken();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -55,6 +62,7 @@ private:
     void Retranslate();
     void ShowView();
     int RefreshMs() const;
+    int FallbackMs() const;
     void onRefreshTimer();
     void onSpanChosen(int index);
     void onClearClicked();
@@ -79,6 +87,7 @@ private:
     QListWidget* linesList_ = nullptr;
     TrendLineChoice lineChoice_;
     QTimer refresh_;
+    QElapsedTimer sinceRefresh_;
 };
 
 }  // namespace vantiro

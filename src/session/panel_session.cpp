@@ -232,6 +232,7 @@ void PanelSession::TellChanges() {
     if (rowsMoved || ShownCursor() != reading_.cursor) TellReading(ShownReading());
     // Every tick, so that it knows how long each value stood.
     trend_.Take(values_);
+    emit trendTaken();
     if (LinkStatus status = CurrentStatus(); status != status_) {
         status_ = std::move(status);
         emit linkChanged(status_);

@@ -139,6 +139,10 @@ signals:
     // A key clicked or typed (and taken), by its command's code: what a
     // recording of the user's steps writes.
     void keyPressed(char code);
+    // The trend was told what the display shows: at every supervisor tick,
+    // however late the drive runs it. What draws the trend redraws on it
+    // rather than waking on its own.
+    void trendTaken();
     // A trace or recording file could not be opened or written: the text
     // names the file and the reason. Told after the tick that found it,
     // never from inside one.

@@ -430,45 +430,56 @@ protected:
     }
 };
 
-// A minute of following, redrawn as the window's timer does: what the
-// window shows (the offscreen platform's copy of its backing store), made
-// of scrolled columns and new ones, is pixel for pixel what a drawing in
-// full makes, and the new columns are the most of what is painted.
+// A minute of following, redrawn as the window does: what the window shows
+// (the offscreen platform's copy of its backing store), made of scrolled
+// columns and new ones, is pixel for pixel what a drawing in full makes,
+// and the new columns are the most of what is painted. With lines in bands,
+// lines over the whole height (whose names carry their extremes) and no
+// value yet (whose word stays in the middle).
 TEST_F(TrendWindowTest, FollowingScrollsWhatItDrewAndMatchesADrawingInFull) {
-    store.Clear();
-    const auto show = [&] {
-        store.Show({{Quantity::processValue, QStringLiteral("kPa"), 50 + std::sin(now / 4e3), 3},
-                    {Quantity::outputCurrent, QStringLiteral("mA"), 12 + std::cos(now / 9e3), 3}},
-                   now);
-    };
-    for (now = kStart; now < kStart + kMinute; now += TrendStore::kSlotMs) show();
-    plot->Refresh();
-    QApplication::processEvents();
-    PaintCount count;
-    plot->installEventFilter(&count);
-    for (int step = 0; step < 2 * 60; ++step, now += TrendStore::kSlotMs) {
-        show();
+    enum class Lines { banded, normalised, none };
+    for (const Lines lines : {Lines::banded, Lines::normalised, Lines::none}) {
+        SCOPED_TRACE(static_cast<int>(lines));
+        store.Clear();
+        plot->SetNormalised(lines == Lines::normalised);
+        const auto show = [&] {
+            if (lines == Lines::none) return;
+            store.Show(
+                {{Quantity::processValue, QStringLiteral("kPa"), 50 + std::sin(now / 4e3), 3},
+                 {Quantity::outputCurrent, QStringLiteral("mA"), 12 + std::cos(now / 9e3), 3}},
+                now);
+        };
+        const qint64 start = now;
+        for (; now < start + kMinute; now += TrendStore::kSlotMs) show();
         plot->Refresh();
+        plot->update();
         QApplication::processEvents();
-    }
-    plot->removeEventFilter(&count);
+        PaintCount count;
+        plot->installEventFilter(&count);
+        for (int step = 0; step < 2 * 60; ++step, now += TrendStore::kSlotMs) {
+            show();
+            plot->Refresh();
+            QApplication::processEvents();
+        }
+        plot->removeEventFilter(&count);
 
-    const QPoint at = plot->mapTo(window.get(), QPoint(0, 0));
-    const QImage shown =
-        window->screen()
-            ->grabWindow(window->winId(), at.x(), at.y(), plot->width(), plot->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    const QImage full = plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(shown.size(), full.size());
-    int differing = 0;
-    for (int y = 0; y < full.height(); ++y)
-        for (int x = 0; x < full.width(); ++x)
-            if (shown.pixel(x, y) != full.pixel(x, y)) ++differing;
-    EXPECT_EQ(differing, 0);
-    ASSERT_GT(count.paints, 100);
-    const qint64 area = qint64{plot->width()} * plot->height();
-    EXPECT_LT(count.pixels / count.paints, area / 4) << "paints of the new columns, mostly";
+        const QPoint at = plot->mapTo(window.get(), QPoint(0, 0));
+        const QImage shown =
+            window->screen()
+                ->grabWindow(window->winId(), at.x(), at.y(), plot->width(), plot->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        const QImage full = plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), full.size());
+        int differing = 0;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                if (shown.pixel(x, y) != full.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+        ASSERT_GT(count.paints, 100);
+        const qint64 area = qint64{plot->width()} * plot->height();
+        EXPECT_LT(count.pixels / count.paints, area / 4) << "paints of the new columns, mostly";
+    }
 }
 
 // The trend reads the session's store and tells the link nothing: with a

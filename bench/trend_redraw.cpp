@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
                 values);
 
     // The window as an operator sees it, its lines 1,200 pixels wide.
-    TrendWindow window(store, [] { return false; });
+    TrendWindow window(store, [] { return Language::english; });
     TrendPlot* plot = window.Plot();
     window.show();
     QCoreApplication::processEvents();
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     plot->SetNormalised(false);
 
     QImage picture(plot->size(), QImage::Format_RGB32);
-    const TrendPainter painter(store, plot->View(), false);
+    const TrendPainter painter(store, plot->View(), Language::english);
     Print("the drawing alone, into an image", Timed(repeats, [&] {
               QPainter onto(&picture);
               painter.Paint(onto, picture.rect());

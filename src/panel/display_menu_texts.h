@@ -38,9 +38,6 @@ inline QString Shown(const MenuText& text, Language language) {
     return language == Language::chinese ? FromGbk(QByteArray(text.chinese))
                                          : QString::fromUtf8(text.english);
 }
-inline QString Shown(const MenuText& text, bool chinese) {
-    return Shown(text, chinese ? Language::chinese : Language::english);
-}
 
 // One of the texts below that say a file could not be written, filled in.
 inline QString FileProblem(const char* text, const QString& path, const QString& reason) {

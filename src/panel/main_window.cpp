@@ -246,7 +246,7 @@ void MainWindow::onSetupRequested() {
 void MainWindow::ShowTrend() {
     if (!trendWindow) {
         trendWindow = new TrendWindow(
-            session.Trend(), [this] { return session.UiLanguage() == Language::chinese; }, this,
+            session.Trend(), [this] { return session.UiLanguage(); }, this,
             TrendWindow::SettingsPathIn(QFile::decodeName(session.AppDir().c_str())));
         trendWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(&session, &PanelSession::trendTaken, trendWindow, &TrendWindow::onTrendTaken);

@@ -1,6 +1,8 @@
 #include "panel/trend_painter.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
 #include <QRegion>
@@ -12,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "panel/trend_text_cache.h"
 #include "panel/trend_texts.h"
 #include "session/trend_store.h"
 
@@ -110,8 +113,8 @@ qint64 CeilDiv(qint64 a, qint64 b) {
 
 }  // namespace
 
-TrendPainter::TrendPainter(const TrendStore& store, const TrendView& view, bool chinese)
-    : store_(store), view_(view), chinese_(chinese) {
+TrendPainter::TrendPainter(const TrendStore& store, const TrendView& view, Language language)
+    : store_(store), view_(view), language_(language) {
     view_.spanMs = std::max<qint64>(view_.spanMs, 1);
 }
 
@@ -125,19 +128,19 @@ QColor TrendPainter::LineColour(int index) {
     return kColours[index % static_cast<int>(std::size(kColours))];
 }
 
-QString TrendPainter::QuantityName(Quantity quantity, bool chinese) {
+QString TrendPainter::QuantityName(Quantity quantity, Language language) {
     switch (quantity) {
-        case Quantity::processValue: return Shown(kProcessValueName, chinese);
+        case Quantity::processValue: return Shown(kProcessValueName, language);
         case Quantity::outputCurrent:
-        case Quantity::outputPercent: return Shown(kOutputName, chinese);
+        case Quantity::outputPercent: return Shown(kOutputName, language);
         case Quantity::other: break;
     }
     return {};
 }
 
-QString TrendPainter::LineName(const TrendKey& key, bool chinese) {
+QString TrendPainter::LineName(const TrendKey& key, Language language) {
     if (key.quantity != Quantity::other)
-        return QuantityName(key.quantity, chinese) + QLatin1Char(' ') + key.unit;
+        return QuantityName(key.quantity, language) + QLatin1Char(' ') + key.unit;
     return key.name.isEmpty() ? key.unit : key.name + QLatin1Char(' ') + key.unit;
 }
 
@@ -186,12 +189,13 @@ QString TrendPainter::Readout(const QRect& area, int x) const {
         const TrendKey& key = series.Key();
         if (value) {
             const QString name =
-                key.quantity == Quantity::other ? key.name : QuantityName(key.quantity, chinese_);
+                key.quantity == Quantity::other ? key.name : QuantityName(key.quantity, language_);
             lines << (name.isEmpty() ? QString() : name + QLatin1Char(' ')) +
                          QString::number(*value, 'f', series.Decimals()) + QLatin1Char(' ') +
                          key.unit;
         } else {
-            lines << LineName(key, chinese_) + QStringLiteral(": ") + Shown(kNoValueText, chinese_);
+            lines << LineName(key, language_) + QStringLiteral(": ") +
+                         Shown(kNoValueText, language_);
         }
     }
     return lines.join(QLatin1Char('\n'));
@@ -216,16 +220,17 @@ void TrendPainter::Paint(QPainter& painter, const QRect& area, const QRegion& di
         }
         painter.setClipping(false);
     };
-    const QRect noValues =
-        store_.Series().empty() ? NoValuesRect(plot, painter.fontMetrics()) : QRect();
-    eachPart([&](const QRect& part) {
-        painter.fillRect(part, Qt::white);
-        PaintTimeAxis(painter, plot, part);
-        if (noValues.intersects(part)) {
-            painter.setPen(kTextColour);
-            painter.drawText(plot, Qt::AlignCenter, Shown(kNoValuesYetText, chinese_));
-        }
-    });
+    const QRect noValues = store_.Series().empty() ? NoValuesRect(plot, painter.font()) : QRect();
+    eachPart([&](const QRect& part) { painter.fillRect(part, Qt::white); });
+    PaintTimeAxis(painter, plot, drawn, eachPart);
+    if (drawn.intersects(noValues)) {
+        // Once, however many parts it spans: text is laid out before it is
+        // clipped.
+        painter.setClipRegion(drawn);
+        painter.setPen(kTextColour);
+        DrawText(painter, plot, Qt::AlignCenter, Shown(kNoValuesYetText, language_));
+        painter.setClipping(false);
+    }
     if (!store_.Series().empty()) PaintLines(painter, plot, drawn, eachPart);
     // The frame as four filled edges, each only where it meets the part: a
     // stroked rectangle walks its whole outline through the clip.
@@ -242,7 +247,9 @@ void TrendPainter::Paint(QPainter& painter, const QRect& area, const QRegion& di
 }
 
 // Ticks on whole steps of the local clock, as many as fit their labels.
-void TrendPainter::PaintTimeAxis(QPainter& painter, const QRect& plot, const QRect& dirty) const {
+// The grid part by part; each label once, however many parts it spans.
+void TrendPainter::PaintTimeAxis(QPainter& painter, const QRect& plot, const QRegion& drawn,
+                                 const EachPart& eachPart) const {
     const qint64 startMs = TimeOnPlot(plot, plot.left());
     const qint64 endMs = TimeOnPlot(plot, plot.right() + 1);
     const qint64 fitting = std::max(2, plot.width() / kTimeLabelWidth);
@@ -251,21 +258,27 @@ void TrendPainter::PaintTimeAxis(QPainter& painter, const QRect& plot, const QRe
     const qint64 step =
         fits == std::end(kTimeSteps) ? kTimeSteps[std::size(kTimeSteps) - 1] : *fits;
     const qint64 offset = qint64{QDateTime::fromMSecsSinceEpoch(endMs).offsetFromUtc()} * 1000;
+    std::vector<std::pair<qint64, int>> ticks;  // the time and its x
+    for (qint64 tick = CeilDiv(startMs + offset, step) * step - offset; tick <= endMs; tick += step)
+        ticks.emplace_back(tick, XOf(plot, tick));
+
+    eachPart([&](const QRect& part) {
+        painter.setPen(kGridColour);
+        for (const auto& [tick, x] : ticks)
+            if (x <= plot.right() && x >= part.left() && x <= part.right())
+                painter.drawLine(x, plot.top(), x, plot.bottom());
+    });
     const QString format = step < 60'000 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
-    qint64 tick = CeilDiv(startMs + offset, step) * step - offset;
-    for (; tick <= endMs; tick += step) {
-        const int x = XOf(plot, tick);
-        if (x <= plot.right() && x >= dirty.left() && x <= dirty.right()) {
-            painter.setPen(kGridColour);
-            painter.drawLine(x, plot.top(), x, plot.bottom());
-        }
+    painter.setClipRegion(drawn);
+    painter.setPen(kTextColour);
+    for (const auto& [tick, x] : ticks) {
         const QRect label(x - kTimeLabelWidth / 2, plot.bottom() + 4, kTimeLabelWidth,
                           kBottomMargin - 4);
-        if (!label.intersects(dirty)) continue;
-        painter.setPen(kTextColour);
-        painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop,
-                         QDateTime::fromMSecsSinceEpoch(tick).toString(format));
+        if (drawn.intersects(label))
+            DrawText(painter, label, Qt::AlignHCenter | Qt::AlignTop,
+                     QDateTime::fromMSecsSinceEpoch(tick).toString(format));
     }
+    painter.setClipping(false);
 }
 
 std::vector<TrendPainter::LineLayout> TrendPainter::Layout(const QRect& plot) const {
@@ -314,9 +327,10 @@ std::vector<double> TrendPainter::Scales(const QRect& area) const {
 }
 
 // Where the word that no value has shown yet goes, with room about it.
-QRect TrendPainter::NoValuesRect(const QRect& plot, const QFontMetrics& metrics) const {
-    QRect text(0, 0, metrics.horizontalAdvance(Shown(kNoValuesYetText, chinese_)) + 8,
-               metrics.height() + 8);
+QRect TrendPainter::NoValuesRect(const QRect& plot, const QFont& font) const {
+    const QSizeF size = TextSize(Shown(kNoValuesYetText, language_), font);
+    QRect text(0, 0, static_cast<int>(std::ceil(size.width())) + 8,
+               static_cast<int>(std::ceil(size.height())) + 8);
     text.moveCenter(plot.center());
     return text;
 }
@@ -324,7 +338,7 @@ QRect TrendPainter::NoValuesRect(const QRect& plot, const QFontMetrics& metrics)
 // A line's name, and in the normalised view the extremes its height spans.
 QString TrendPainter::Title(const LineLayout& layout) const {
     const TrendSeries& series = store_.Series()[static_cast<std::size_t>(layout.index)];
-    QString title = LineName(series.Key(), chinese_);
+    QString title = LineName(series.Key(), language_);
     if (view_.normalised && layout.extremes)
         title += QStringLiteral("  %1 \u2013 %2")
                      .arg(QString::number(layout.extremes->first, 'f', series.Decimals()),
@@ -332,17 +346,42 @@ QString TrendPainter::Title(const LineLayout& layout) const {
     return title;
 }
 
-QRegion TrendPainter::StillParts(const QRect& area, const QFontMetrics& metrics) const {
+QSizeF TrendPainter::TextSize(const QString& text, const QFont& font) const {
+    if (textCache_) return textCache_->Text(text, font).size();
+    const QFontMetricsF metrics(font);
+    return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+void TrendPainter::DrawText(QPainter& painter, const QRect& box, int flags,
+                            const QString& text) const {
+    if (!textCache_) {
+        painter.drawText(box, flags, text);
+        return;
+    }
+    const QStaticText& laidOut = textCache_->Text(text, painter.font());
+    const QSizeF size = laidOut.size();
+    double x = box.left();
+    if (flags & Qt::AlignHCenter) x += (box.width() - size.width()) / 2;
+    if (flags & Qt::AlignRight) x += box.width() - size.width();
+    double y = box.top();
+    if (flags & Qt::AlignVCenter) y += (box.height() - size.height()) / 2;
+    // On whole pixels, as a laid-out text is, so that each drawing of a
+    // time puts its glyphs where the others did.
+    painter.drawStaticText(QPointF(std::round(x), std::round(y)), laidOut);
+}
+
+QRegion TrendPainter::StillParts(const QRect& area, const QFont& font) const {
     const QRect plot = PlotRect(area);
-    if (store_.Series().empty()) return NoValuesRect(plot, metrics);
+    if (store_.Series().empty()) return NoValuesRect(plot, font);
+    const int height = QFontMetrics(font).height();
     QRegion still;
     int row = 0;
     for (const LineLayout& layout : Layout(plot)) {
         // As PaintLines writes the name, with a pixel's room about it.
         const QString title = Title(layout);
         const int top = layout.lane.top() + 2 + (view_.normalised ? row++ * kTitleHeight : 0);
-        still += QRect(layout.lane.left() + 5, top - 1, metrics.horizontalAdvance(title) + 2,
-                       metrics.height() + 2);
+        still += QRect(layout.lane.left() + 5, top - 1,
+                       static_cast<int>(std::ceil(TextSize(title, font).width())) + 2, height + 2);
     }
     return still;
 }
@@ -385,36 +424,40 @@ void TrendPainter::PaintLines(QPainter& painter, const QRect& plot, const QRegio
         const QRect& lane = layout.lane;
         const std::optional<std::pair<double, double>>& extremes = layout.extremes;
         const double low = layout.low, high = layout.high;
+        // The scale in the line's colour: its grid part by part, its labels
+        // and the line's name once each under the whole region's clip (text
+        // is laid out before it is clipped).
+        std::vector<std::pair<double, int>> ticks;  // the value and its y
+        for (double tick = low; !view_.normalised && extremes && tick <= high + layout.step / 2;
+             tick += layout.step)
+            ticks.emplace_back(
+                tick, lane.bottom() - static_cast<int>(std::lround((tick - low) / (high - low) *
+                                                                   lane.height())));
         eachPart([&](const QRect& part) {
-            if (!view_.normalised) {
-                // The scale labelled in the line's colour.
-                const double step = layout.step;
-                if (i > 0) {
-                    painter.setPen(kFrameColour);
-                    painter.drawLine(plot.left(), lane.top() - kLanePadding, plot.right(),
-                                     lane.top() - kLanePadding);
-                }
-                for (double tick = low; tick <= high + step / 2 && extremes; tick += step) {
-                    const int y =
-                        lane.bottom() -
-                        static_cast<int>(std::lround((tick - low) / (high - low) * lane.height()));
-                    if (y < part.top() - 8 || y > part.bottom() + 8) continue;
-                    painter.setPen(kGridColour);
-                    painter.drawLine(plot.left() + 1, y, plot.right() - 1, y);
-                    const QRect label(plot.left() - kLeftMargin, y - 8, kLeftMargin - 4, 16);
-                    if (!label.intersects(part)) continue;
-                    painter.setPen(colour);
-                    painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter,
-                                     QString::number(tick, 'f', DecimalsOf(step)));
-                }
+            if (view_.normalised) return;
+            if (i > 0) {
+                painter.setPen(kFrameColour);
+                painter.drawLine(plot.left(), lane.top() - kLanePadding, plot.right(),
+                                 lane.top() - kLanePadding);
             }
-            const int titleRow = view_.normalised ? i : 0;
-            const QRect titleArea = lane.adjusted(6, 2 + titleRow * kTitleHeight, -6, 0);
-            if (!QRect(titleArea.topLeft(), QSize(titleArea.width(), titleHeight)).intersects(part))
-                return;
-            painter.setPen(colour);
-            painter.drawText(titleArea, Qt::AlignLeft | Qt::AlignTop, Title(layout));
+            painter.setPen(kGridColour);
+            for (const auto& [tick, y] : ticks)
+                if (y >= part.top() && y <= part.bottom())
+                    painter.drawLine(plot.left() + 1, y, plot.right() - 1, y);
         });
+        painter.setClipRegion(drawn);
+        painter.setPen(colour);
+        for (const auto& [tick, y] : ticks) {
+            const QRect label(plot.left() - kLeftMargin, y - 8, kLeftMargin - 4, 16);
+            if (drawn.intersects(label))
+                DrawText(painter, label, Qt::AlignRight | Qt::AlignVCenter,
+                         QString::number(tick, 'f', DecimalsOf(layout.step)));
+        }
+        const int titleRow = view_.normalised ? i : 0;
+        const QRect titleArea = lane.adjusted(6, 2 + titleRow * kTitleHeight, -6, 0);
+        if (drawn.intersects(QRect(titleArea.topLeft(), QSize(titleArea.width(), titleHeight))))
+            DrawText(painter, titleArea, Qt::AlignLeft | Qt::AlignTop, Title(layout));
+        painter.setClipping(false);
         if (!extremes) continue;
         // A cosmetic pen: a wider one is stroked as an outline, several times
         // the cost of a day's redraw.

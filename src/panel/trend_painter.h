@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QColor>
-#include <QFontMetrics>
+#include <QFont>
 #include <QRect>
 #include <QRegion>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "link/language.h"
 #include "session/display_values.h"
 #include "session/trend_series.h"
 
@@ -20,6 +22,7 @@ class QPainter;
 
 namespace vantiro {
 class TrendStore;
+class TrendTextCache;
 
 // Which part of a trend is drawn, and how.
 struct TrendView {
@@ -41,7 +44,10 @@ public:
     // Room for a time below the lines, centred on its tick.
     static constexpr int kTimeLabelWidth = 90;
 
-    TrendPainter(const TrendStore& store, const TrendView& view, bool chinese);
+    TrendPainter(const TrendStore& store, const TrendView& view, Language language);
+    // Texts laid out once for many drawings: a window's, not a picture's,
+    // whose texts stay texts.
+    void UseTextCache(TrendTextCache& cache) { textCache_ = &cache; }
 
     void Paint(QPainter& painter, const QRect& area) const { Paint(painter, area, area); }
     // Only what lies in dirty, the rest of the area as it was drawn before:
@@ -61,7 +67,7 @@ public:
     std::vector<double> Scales(const QRect& area) const;
     // What stays in place as the lines move on: the lines' names, or the
     // word that there are none yet.
-    QRegion StillParts(const QRect& area, const QFontMetrics& metrics) const;
+    QRegion StillParts(const QRect& area, const QFont& font) const;
     // What the cross-hair reads at x: the time, then each line's name and
     // value there, one a line.
     QString Readout(const QRect& area, int x) const;
@@ -69,9 +75,9 @@ public:
     // The colour of the store's line of that index, drawn or not.
     static QColor LineColour(int index);
     // "PV" or "压力", "OUT" or "电流"; an other value's name is its own.
-    static QString QuantityName(Quantity quantity, bool chinese);
+    static QString QuantityName(Quantity quantity, Language language);
     // "PV kPa" or "压力 kPa", "SV degC".
-    static QString LineName(const TrendKey& key, bool chinese);
+    static QString LineName(const TrendKey& key, Language language);
 
 private:
     // A drawn line: its columns, its band and its scale.
@@ -87,21 +93,27 @@ private:
     qint64 TimeOnPlot(const QRect& plot, int x) const;
     int XOf(const QRect& plot, qint64 ms) const;
     QString Title(const LineLayout& layout) const;
-    QRect NoValuesRect(const QRect& plot, const QFontMetrics& metrics) const;
+    QRect NoValuesRect(const QRect& plot, const QFont& font) const;
+    // A line of text's width and height; drawn in a box as aligned there.
+    QSizeF TextSize(const QString& text, const QFont& font) const;
+    void DrawText(QPainter& painter, const QRect& box, int flags, const QString& text) const;
     // The indexes of the store's lines that are drawn.
     std::vector<int> DrawnLines() const;
-    void PaintTimeAxis(QPainter& painter, const QRect& plot, const QRect& dirty) const;
+
     // Runs paint once for each part of the drawn region, clipped to it.
     using EachPart = std::function<void(const std::function<void(const QRect&)>&)>;
     static std::vector<std::pair<size_t, size_t>> ColumnRuns(const QRect& plot,
                                                              const QRegion& drawn);
+    void PaintTimeAxis(QPainter& painter, const QRect& plot, const QRegion& drawn,
+                       const EachPart& eachPart) const;
     void PaintLines(QPainter& painter, const QRect& plot, const QRegion& drawn,
                     const EachPart& eachPart) const;
     void PaintCrossHair(QPainter& painter, const QRect& area) const;
 
     const TrendStore& store_;
     TrendView view_;
-    bool chinese_;
+    Language language_;
+    TrendTextCache* textCache_ = nullptr;
 };
 
 }  // namespace vantiro

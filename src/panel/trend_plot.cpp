@@ -33,8 +33,8 @@ TrendPlot::TrendPlot(const TrendStore& store, QWidget* parent) : QWidget(parent)
     endMs_ = LatestMs();
 }
 
-void TrendPlot::SetChinese(bool chinese) {
-    chinese_ = chinese;
+void TrendPlot::SetLanguage(Language language) {
+    language_ = language;
     update();
 }
 
@@ -109,15 +109,15 @@ QString TrendPlot::ReadoutText() const {
     if (!crossX_) return {};
     const QRect plot = TrendPainter::PlotRect(rect());
     if (*crossX_ < plot.left() || *crossX_ > plot.right()) return {};
-    return TrendPainter(store_, View(), chinese_).Readout(rect(), *crossX_);
+    return TrendPainter(store_, View(), language_).Readout(rect(), *crossX_);
 }
 
 TrendPlot::Drawing TrendPlot::DrawingNow() const {
-    const TrendPainter trend(store_, View(), chinese_);
+    const TrendPainter trend(store_, View(), language_);
     return {size(),
             spanMs_,
             normalised_,
-            chinese_,
+            language_,
             hidden_,
             trend.Scales(rect()),
             trend.EndColumn(TrendPainter::PlotRect(rect()))};
@@ -130,7 +130,7 @@ void TrendPlot::Refresh() {
         const Drawing now = DrawingNow();
         const qint64 moved = now.endColumn - drawn_->endColumn;
         if (now.size == drawn_->size && now.spanMs == drawn_->spanMs &&
-            now.normalised == drawn_->normalised && now.chinese == drawn_->chinese &&
+            now.normalised == drawn_->normalised && now.language == drawn_->language &&
             now.hidden == drawn_->hidden && now.scales == drawn_->scales && moved >= 0 &&
             moved < plot.width() / 2) {
             // The lines and the times below them move on; the times' ends
@@ -156,8 +156,9 @@ void TrendPlot::Refresh() {
             const int newTimes = plot.right() - static_cast<int>(moved) - halfLabel - 1;
             update(QRect(newTimes, bottom, width() - newTimes, height() - bottom));
             // What stays in place, and where scrolling took a copy of it.
-            const QRegion still =
-                TrendPainter(store_, View(), chinese_).StillParts(rect(), fontMetrics());
+            TrendPainter trend(store_, View(), language_);
+            trend.UseTextCache(texts_);
+            const QRegion still = trend.StillParts(rect(), font());
             update(still + still.translated(-static_cast<int>(moved), 0));
             return;
         }
@@ -167,7 +168,9 @@ void TrendPlot::Refresh() {
 
 void TrendPlot::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    TrendPainter(store_, View(), chinese_).Paint(painter, rect(), event->region());
+    TrendPainter trend(store_, View(), language_);
+    trend.UseTextCache(texts_);
+    trend.Paint(painter, rect(), event->region());
     if ((QRegion(rect()) - event->region()).isEmpty()) drawn_ = DrawingNow();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "panel/trend_painter.h"
+#include "panel/trend_text_cache.h"
 
 namespace vantiro {
 class TrendStore;
@@ -22,7 +23,7 @@ public:
 
     explicit TrendPlot(const TrendStore& store, QWidget* parent = nullptr);
 
-    void SetChinese(bool chinese);
+    void SetLanguage(Language language);
     qint64 SpanMs() const { return spanMs_; }
     void SetSpan(qint64 ms);
     bool Following() const { return following_; }
@@ -62,7 +63,7 @@ private:
         QSize size;
         qint64 spanMs = 0;
         bool normalised = false;
-        bool chinese = false;
+        Language language = Language::english;
         QStringList hidden;
         std::vector<double> scales;
         qint64 endColumn = 0;
@@ -73,7 +74,8 @@ private:
     void KeepEndInReach();
 
     const TrendStore& store_;
-    bool chinese_ = false;
+    Language language_ = Language::english;
+    TrendTextCache texts_;
     qint64 spanMs_ = kShortestSpanMs;
     qint64 endMs_ = 0;
     bool following_ = true;

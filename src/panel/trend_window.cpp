@@ -66,11 +66,11 @@ bool WriteFile(const QString& path, const QByteArray& bytes, QString* problem) {
 
 }  // namespace
 
-TrendWindow::TrendWindow(TrendStore& store, std::function<bool()> chinese, QWidget* parent,
+TrendWindow::TrendWindow(TrendStore& store, std::function<Language()> language, QWidget* parent,
                          const QString& settingsPath)
     : QWidget(parent, Qt::Window),
       store_(store),
-      chinese_(std::move(chinese)),
+      language_(std::move(language)),
       lineChoice_(settingsPath) {
     setObjectName(QStringLiteral("trendWindow"));
     plot_ = new TrendPlot(store_, this);
@@ -140,7 +140,7 @@ void TrendWindow::ShowLines() {
     for (int i = 0; listed && i < linesList_->count(); ++i) {
         const TrendKey& key = lines[static_cast<size_t>(i)].Key();
         listed = linesList_->item(i)->data(Qt::UserRole).toString() == TrendName(key) &&
-                 linesList_->item(i)->text() == TrendPainter::LineName(key, shownInChinese_);
+                 linesList_->item(i)->text() == TrendPainter::LineName(key, shownIn_);
     }
     if (!listed) {
         const QSignalBlocker blocker(linesList_);
@@ -149,8 +149,8 @@ void TrendWindow::ShowLines() {
             const TrendKey& key = lines[static_cast<size_t>(i)].Key();
             QPixmap swatch(12, 12);
             swatch.fill(TrendPainter::LineColour(i));
-            auto* item = new QListWidgetItem(
-                QIcon(swatch), TrendPainter::LineName(key, shownInChinese_), linesList_);
+            auto* item = new QListWidgetItem(QIcon(swatch), TrendPainter::LineName(key, shownIn_),
+                                             linesList_);
             item->setData(Qt::UserRole, TrendName(key));
             item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
             item->setCheckState(lineChoice_.Drawn(key) ? Qt::Checked : Qt::Unchecked);
@@ -168,11 +168,11 @@ void TrendWindow::onLineTicked(QListWidgetItem* item) {
 
 // Each control's text is also its name to a screen reader.
 void TrendWindow::Retranslate() {
-    const bool chinese = shownInChinese_ = chinese_();
-    setWindowTitle(Shown(kTrendTitleText, chinese));
+    const Language language = shownIn_ = language_();
+    setWindowTitle(Shown(kTrendTitleText, language));
     for (int i = 0; i < static_cast<int>(std::size(kSpanChoices)); ++i)
-        spanBox_->setItemText(i, Shown(kSpanChoices[i].text, chinese));
-    spanLabel_->setText(Shown(kSpanText, chinese));
+        spanBox_->setItemText(i, Shown(kSpanChoices[i].text, language));
+    spanLabel_->setText(Shown(kSpanText, language));
     spanBox_->setAccessibleName(spanLabel_->text());
     spanBox_->setToolTip(spanLabel_->text());
     const std::pair<QToolButton*, const MenuText*> buttons[] = {
@@ -184,12 +184,12 @@ void TrendWindow::Retranslate() {
         {exportCsvButton_, &kExportCsvText},
     };
     for (const auto& [button, text] : buttons) {
-        button->setText(Shown(*text, chinese));
+        button->setText(Shown(*text, language));
         button->setAccessibleName(button->text());
     }
-    plot_->setAccessibleName(Shown(kTrendPlotText, chinese));
-    plot_->SetChinese(chinese);
-    linesList_->setAccessibleName(Shown(kLinesText, chinese));
+    plot_->setAccessibleName(Shown(kTrendPlotText, language));
+    plot_->SetLanguage(language);
+    linesList_->setAccessibleName(Shown(kLinesText, language));
     linesList_->setToolTip(linesList_->accessibleName());
     ShowLines();
 }
@@ -224,7 +224,7 @@ void TrendWindow::hideEvent(QHideEvent* event) {
 }
 
 void TrendWindow::onRefreshTimer() {
-    if (chinese_() != shownInChinese_) Retranslate();
+    if (language_() != shownIn_) Retranslate();
     ShowLines();
     plot_->Refresh();
     sinceRefresh_.start();
@@ -257,7 +257,7 @@ bool TrendWindow::SavePicture(const QString& path, QString* problem) const {
     const QSize size = plot_->size().expandedTo(kSmallestPicture);
     TrendView view = plot_->View();
     view.crossX.reset();
-    const TrendPainter trend(store_, view, shownInChinese_);
+    const TrendPainter trend(store_, view, shownIn_);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -295,7 +295,7 @@ bool TrendWindow::ExportCsv(const QString& path, QString* problem) const {
 void TrendWindow::onSavePictureClicked() {
     QString filter;
     QString path = QFileDialog::getSaveFileName(
-        this, Shown(kSaveTrendPictureText, shownInChinese_),
+        this, Shown(kSaveTrendPictureText, shownIn_),
         QDir::home().filePath(QStringLiteral("vantiro-trend.png")), kPictureFilters, &filter);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -308,7 +308,7 @@ void TrendWindow::onSavePictureClicked() {
 
 void TrendWindow::onExportCsvClicked() {
     const QString path = QFileDialog::getSaveFileName(
-        this, Shown(kExportCsvText, shownInChinese_),
+        this, Shown(kExportCsvText, shownIn_),
         QDir::home().filePath(QStringLiteral("vantiro-trend.csv")), QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) return;
     QString problem;

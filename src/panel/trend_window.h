@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "link/language.h"
 #include "panel/trend_line_choice.h"
 
 class QComboBox;
@@ -31,10 +32,10 @@ class TrendStore;
 class TrendWindow : public QWidget {
     Q_OBJECT
 public:
-    // chinese tells the panel's language, which the window follows;
+    // language tells the panel's language, which the window follows;
     // settingsPath is the INI file the choice of lines is kept in (none:
     // kept for as long as the window is open).
-    TrendWindow(TrendStore& store, std::function<bool()> chinese, QWidget* parent = nullptr,
+    TrendWindow(TrendStore& store, std::function<Language()> language, QWidget* parent = nullptr,
                 const QString& settingsPath = {});
     // The file beside the program's settings that the window keeps its own in.
     static QString SettingsPathIn(const QString& folder);
@@ -73,8 +74,8 @@ private:
     void onLineTicked(QListWidgetItem* item);
 
     TrendStore& store_;
-    std::function<bool()> chinese_;
-    bool shownInChinese_ = false;
+    std::function<Language()> language_;
+    Language shownIn_ = Language::english;
     TrendPlot* plot_ = nullptr;
     QLabel* spanLabel_ = nullptr;
     QComboBox* spanBox_ = nullptr;

@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         store.SetClock([this] { return now; });
         for (now = kStart; now < kStart + kMinute; now += TrendStore::kSlotMs) Show(now);
-        window = std::make_unique<TrendWindow>(store, [this] { return chinese; });
+        window = std::make_unique<TrendWindow>(store, [this] { return language; });
         window->resize(900, 500);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -108,7 +108,7 @@ protected:
     QTemporaryDir dir;
     TrendStore store;
     qint64 now = kStart;
-    bool chinese = false;
+    Language language = Language::english;
     std::unique_ptr<TrendWindow> window;
     TrendPlot* plot = nullptr;
     const QColor pvColour = TrendPainter::LineColour(0);
@@ -223,11 +223,12 @@ TEST_F(TrendWindowTest, TheWheelZoomsADragPansAndFollowBringsBackTheLatest) {
     // Zoomed about the pointer: the time under it stays (the view's end
     // stays short of the latest point).
     const int x = lines.left() + lines.width() * 9 / 10;
-    const qint64 under = TrendPainter(store, plot->View(), false).TimeAt(plot->rect(), x);
+    const qint64 under =
+        TrendPainter(store, plot->View(), Language::english).TimeAt(plot->rect(), x);
     Wheel(x, -3);
-    EXPECT_NEAR(
-        static_cast<double>(TrendPainter(store, plot->View(), false).TimeAt(plot->rect(), x)),
-        static_cast<double>(under), 2.0 * plot->SpanMs() / lines.width());
+    EXPECT_NEAR(static_cast<double>(
+                    TrendPainter(store, plot->View(), Language::english).TimeAt(plot->rect(), x)),
+                static_cast<double>(under), 2.0 * plot->SpanMs() / lines.width());
 
     follow->click();
     EXPECT_TRUE(plot->Following());
@@ -302,7 +303,7 @@ TEST_F(TrendWindowTest, ItsTextsFollowThePanelsLanguageAndNameItsControls) {
     EXPECT_EQ(nameOf(plot), QStringLiteral("Trend of the display's values"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantiro trend"));
 
-    chinese = true;  // the panel's Cn button
+    language = Language::chinese;  // the panel's Cn button
     // Told at the window's next redraw; QTRY_* would fail without telling
     // GoogleTest.
     ASSERT_TRUE(QTest::qWaitFor(
@@ -367,7 +368,7 @@ TEST_F(TrendWindowTest, TheListOfValuesSaysWhichLinesAreDrawnAndKeepsTheChoice) 
     const QString settings = TrendWindow::SettingsPathIn(dir.path());
     EXPECT_NE(QFileInfo(settings).fileName(), QStringLiteral("Vantiro.cfg"));
     auto chosen = std::make_unique<TrendWindow>(
-        store, [this] { return chinese; }, nullptr, settings);
+        store, [this] { return language; }, nullptr, settings);
     chosen->resize(1100, 500);
     chosen->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(chosen.get()));
@@ -405,9 +406,9 @@ TEST_F(TrendWindowTest, TheListOfValuesSaysWhichLinesAreDrawnAndKeepsTheChoice) 
 
     // Another window, in the other language: the same choice.
     chosen.reset();
-    chinese = true;
+    language = Language::chinese;
     TrendWindow again(
-        store, [this] { return chinese; }, nullptr, settings);
+        store, [this] { return language; }, nullptr, settings);
     list = Find<QListWidget>(&again, "linesList");
     EXPECT_EQ(listed(), (QStringList{"压力 kPa [ ]", "电流 mA [x]", "SV degC [x]"}));
     plot = window->Plot();
@@ -494,7 +495,7 @@ std::vector<std::string> LineWrittenOverTicks(bool withTrend) {
     PanelSession session(folder.path().toStdString(), Lend(device), PanelSession::Waking::byHand);
     std::unique_ptr<TrendWindow> trend;
     if (withTrend) {
-        trend = std::make_unique<TrendWindow>(session.Trend(), [] { return false; });
+        trend = std::make_unique<TrendWindow>(session.Trend(), [] { return Language::english; });
         trend->show();
     }
     session.Start();

@@ -12,11 +12,14 @@
 #  2. unless --core-only: the panel that scripts/windows-build.sh made, end to
 #     end under wine on a virtual X screen, with COM1 mapped to the
 #     simulator's pseudo-terminal at 2400 baud: the search finds the
-#     simulator and the display mirrors it, a key reaches it, the setup
+#     simulator and the display mirrors it, its wake-ups a second while it
+#     polls are counted and printed, a key reaches it, the setup
 #     dialog opens and Cancel reopens the port, closing writes the 24-byte
 #     settings file beside the executable; then, with COM1's network entry
 #     set by --network-port, the panel finds, polls and keys a second
-#     simulator through ser2net on 127.0.0.1, and the entry is removed;
+#     simulator through ser2net on 127.0.0.1, and the entry is removed; the
+#     console twin vantiro.com prints --help, --version and --list-ports and
+#     gives the program's exit status;
 #  3. unless --core-only: the installer installs silently, the installed
 #     copy keeps its settings in %APPDATA%\Vantiro, and the uninstaller
 #     removes it silently; the same for the panel's MSI.
@@ -185,6 +188,23 @@ has_window() { [ -n "$(window_named "$1")" ]; }
 no_window() { [ -z "$(window_named "$1")" ]; }
 ended() { ! kill -0 "$1" 2>/dev/null; }
 click() { xdotool mousemove --sync "$1" "$2" click 1; }
+# Wake-ups a second of a process: the voluntary context switches of each of
+# its threads over SECONDS, as ../bench counts them on Linux; prints the
+# process's and its busiest thread's. PID SECONDS.
+wakeups() {
+  local pid=$1 seconds=$2 before after
+  switches() {
+    for task in /proc/"$pid"/task/*; do
+      echo "${task##*/} $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status" 2>/dev/null)"
+    done
+  }
+  before=$(switches)
+  sleep "$seconds"
+  after=$(switches)
+  join <(sort <<<"$before") <(sort <<<"$after") | awk -v s="$seconds" '
+    { n = $3 - $2; total += n; if (n > most) most = n }
+    END { printf "%.1f (busiest thread %.1f)", total / s, most / s }'
+}
 # Colours in an area of the screen: more than one when something is drawn.
 colours() { import -window root -crop "$1" +repage -format %k info: 2>/dev/null || echo 0; }
 
@@ -222,6 +242,10 @@ import -window root -crop "424x506+$X+$Y" +repage "$shot"
 [ "$(import -window root -crop "$row1" +repage png:- | md5sum)" != "$searching" ] ||
   fail "the display's first row still shows the search"
 if [ -n "${VANTIRO_WINE_SHOT:-}" ]; then cp "$shot" "$VANTIRO_WINE_SHOT"; fi
+# While it polls, the port's arrival notices let the panel sleep until a tick
+# is due; without them it would wake at every 40 ms tick and more.
+panel_process=$(pgrep -n -x vantiro.exe || echo "$panel")
+echo "Panel polling under wine: $(wakeups "$panel_process" 20) wake-ups a second (all its threads, 20 s)"
 
 click $((X + 92)) $((Y + 254)) # key 7
 wait_for 15 sim_got '\r\nBEEP&M7&LCD\r' || fail "key 7 did not reach the simulator"
@@ -248,6 +272,22 @@ else
   fail "closing wrote no Vantiro.cfg beside the executable"
 fi
 echo "Panel end to end under wine done in $((SECONDS - panel_start))s"
+
+# --- The console twin -------------------------------------------------------
+# vantiro.com runs vantiro.exe beside it with its own standard streams and
+# ends with its status, as a script that waits needs.
+twin=$e2e/vantiro/vantiro.com
+help_text=$(wine "$twin" --help 2>&1 | tr -d '\r') || fail "vantiro.com --help ended with $?"
+grep -q '^Usage: vantiro' <<<"$help_text" || fail "vantiro.com --help printed no usage: $help_text"
+version_text=$(wine "$twin" --version 2>&1 | tr -d '\r') || fail "vantiro.com --version ended with $?"
+grep -q '^vantiro [0-9]' <<<"$version_text" || fail "vantiro.com --version printed: $version_text"
+wine "$twin" --list-ports >"$e2e/list-ports.txt" 2>&1 || fail "vantiro.com --list-ports ended with $?"
+grep -q '^COM1' "$e2e/list-ports.txt" || fail "vantiro.com --list-ports named no COM1: $(cat "$e2e/list-ports.txt")"
+status=0
+refusal=$(wine "$twin" --run 2>&1 | tr -d '\r') || status=$?
+[ "$status" = 1 ] || fail "vantiro.com --run without its file ended with $status, not 1"
+grep -q -- '--run needs its value' <<<"$refusal" || fail "vantiro.com --run without its file said: $refusal"
+echo "Console twin under wine done"
 
 # --- A port on the network --------------------------------------------------
 # A second simulator behind ser2net on 127.0.0.1, offered as a raw socket;

@@ -221,7 +221,7 @@ void TrendPainter::Paint(QPainter& painter, const QRect& area, const QRegion& di
         painter.setClipping(false);
     };
     const QRect noValues = store_.Series().empty() ? NoValuesRect(plot, painter.font()) : QRect();
-    eachPart([&](const QRect& part) { painter.fillRect(part, Qt::white); });
+    for (const QRect& part : drawn) painter.fillRect(part, Qt::white);
     PaintTimeAxis(painter, plot, drawn, eachPart);
     if (drawn.intersects(noValues)) {
         // Once, however many parts it spans: text is laid out before it is

@@ -143,7 +143,8 @@ bool DisplayRecorder::AddColumns(const std::vector<DisplayValue>& values, QStrin
     QStringList added;
     for (const DisplayValue& value : values) {
         const QString column = CsvField(FurtherColumn(value));
-        if (!column.isEmpty() && !further_.contains(column) && !added.contains(column))
+        if (!column.isEmpty() && !further_.contains(column) && !added.contains(column) &&
+            further_.size() + added.size() < kMostFurtherColumns)
             added << column;
     }
     if (added.isEmpty()) return true;

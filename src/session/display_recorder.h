@@ -65,6 +65,11 @@ public:
     // The further column a value is recorded in: "SV degC"; empty for the
     // process value and the output, which have theirs.
     static QString FurtherColumn(const DisplayValue& value);
+    // A file takes at most these: a value named by a clock or a counter on
+    // the screen would add one every minute or every record, each rewriting
+    // the file and lengthening every record after it. The rows are recorded
+    // whole in any case.
+    static constexpr qsizetype kMostFurtherColumns = 16;
 
 private:
     bool WriteLine(const QByteArray& line, QString* problem);

@@ -49,7 +49,8 @@ void TrendStore::Show(const std::vector<DisplayValue>& values, qint64 atMs) {
         auto same = [&key](const TrendSeries& series) { return series.Key() == key; };
         auto series = std::find_if(series_.begin(), series_.end(), same);
         if (series == series_.end()) {
-            if (!value.value) continue;  // a line starts with its first value
+            // A line starts with its first value, while there is room.
+            if (!value.value || series_.size() >= kMostLines) continue;
             series_.emplace_back(key, end_ - 1, kept_);
             series_.back().Append(value.value);
             series = series_.end() - 1;

@@ -31,6 +31,11 @@ public:
     // Told nothing for longer than this, the store takes the time between as
     // unwatched.
     static constexpr qint64 kUnwatchedMs = 10'000;
+    // A screen names its values by the words before them, and an instrument
+    // that shows a clock or a counter there names a new value every minute
+    // or every reading; each line holds up to a day of points. Lines beyond
+    // these start only when one has dropped out of the day.
+    static constexpr std::size_t kMostLines = 24;
 
     explicit TrendStore(qint64 keptSlots = kDaySlots);
 

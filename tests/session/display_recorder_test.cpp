@@ -205,6 +205,24 @@ TEST_F(DisplayRecorderTest, AFurtherValueGainsAColumnWhenItFirstShows) {
         (plain + "2026-12-15T11:30:00.300,PV 52.05 kPa,SV 21.5 C,,52.05,kPa,,\r\n").toStdString());
 }
 
+// A value named by a counter before it is a new one at every record: the
+// header stops at its bound and the records after it grow no longer.
+TEST_F(DisplayRecorderTest, AValueNamedAnewAtEveryRecordStopsAtTheBoundOfColumns) {
+    ASSERT_TRUE(recorder.Open(Path(), nullptr));
+    for (int n = 0; n < 200; ++n) {
+        const DisplayReading reading{QStringLiteral("PV 52.04 kPa"),
+                                     QStringLiteral("N=%1 25.1 C").arg(n), std::nullopt};
+        ASSERT_TRUE(recorder.Record(reading, ScreenValues(reading), At(n), nullptr));
+    }
+    recorder.Close();
+    const QList<QByteArray> lines = Contents().split('\n');
+    ASSERT_GT(lines.size(), 200);
+    const qsizetype fields = lines.front().count(',') + 1;
+    EXPECT_EQ(fields, 8 + DisplayRecorder::kMostFurtherColumns);
+    EXPECT_TRUE(lines.front().endsWith(",N=15 C\r"));
+    EXPECT_EQ(lines[200].count(','), fields - 1) << "a record as wide as the header";
+}
+
 TEST_F(DisplayRecorderTest, AppendsToAFileWithoutASecondHeaderAndInUtf8) {
     const DisplayReading chinese{QStringLiteral("压力 52.04 kPa"), QString(), std::nullopt};
     ASSERT_TRUE(recorder.Open(Path(), nullptr));

@@ -162,6 +162,20 @@ TEST(TrendStore, HoldsADayOfEachValueWithinItsMemoryBound) {
     EXPECT_LE(perValueDay, static_cast<std::size_t>(day) * sizeof(double) + 4096);
 }
 
+// A screen that names a value by a clock or a counter before it names a new
+// one at every reading: the lines stop at their bound, each holding up to a
+// day, and the process value goes on.
+TEST(TrendStore, AValueNamedAnewAtEveryReadingStopsAtTheBoundOfLines) {
+    TrendStore store;
+    for (qint64 slot = 0; slot < 1000; ++slot)
+        store.Show(
+            {Pv(static_cast<double>(slot)),
+             {Quantity::other, QStringLiteral("C"), 25.0, 1, QStringLiteral("N=%1").arg(slot)}},
+            slot * kSlot);
+    ASSERT_EQ(store.Series().size(), TrendStore::kMostLines);
+    EXPECT_EQ(Points(store, Quantity::processValue).back(), 999.0);
+}
+
 TEST(TrendStore, AStepLongerThanWhatIsKeptKeepsItsEnd) {
     TrendStore store(10);
     store.Show({Pv(1)}, 0);
